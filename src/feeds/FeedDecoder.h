@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace hyt {
+
+// Turns the bytes of a feed into text before any XML parsing, so that nothing
+// depends on the system's code page.
+//
+// Order of evidence: byte-order mark (UTF-8, UTF-16 LE/BE), then the XML
+// declaration's encoding, then the HTTP charset. GB2312 and GBK are read as
+// GB18030, their superset. With no usable declaration, text that is valid
+// UTF-8 is UTF-8 and anything else is GB18030. Bytes that do not fit the chosen
+// encoding become U+FFFD; decoding never fails.
+class FeedDecoder {
+public:
+    static QString decode(const QByteArray &bytes, const QByteArray &httpCharset = {});
+
+    // The canonical name decode() will use for the given bytes, e.g. "UTF-8",
+    // "UTF-16LE", "GB18030", "Big5".
+    static QByteArray detectEncoding(const QByteArray &bytes, const QByteArray &httpCharset = {});
+};
+
+} // namespace hyt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "feeds/RssDocument.h"
+#include "platform/Fetcher.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hyt {
+
+// Fetch, decode and parse in one step. The callback receives std::nullopt when
+// nothing could be read (load failed, or the document is not well-formed): the
+// "not finished" ready state.
+class FeedReader {
+public:
+    using Done = std::function<void(std::optional<RssDocument>)>;
+
+    explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
+
+    std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+
+    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
+
+private:
+    Fetcher &m_fetcher;
+};
+
+} // namespace hyt

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "feeds/RssDocument.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace hyt {
+
+// Reads RSS 2.0 from already decoded text. Any encoding declaration in the text
+// is ignored. A `channel` element is recognised at any depth; elements in a
+// namespace never match. Entity expansion is bounded.
+class RssParser {
+public:
+    // std::nullopt when the text is not well-formed XML.
+    static std::optional<RssDocument> parse(const QString &text);
+};
+
+} // namespace hyt

@@ -1,0 +1,407 @@
+#include "store/DatabaseView.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace hyt {
+
+namespace {
+
+const QString kRowIdColumn = QStringLiteral("hyt_rowid_");
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("hyt-view-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isSelect(const QString &source)
+{
+    return source.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
+// Qt binds a null QString as SQL NULL, but feeds and users give empty text,
+// which must be stored and found as such.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+
+bool sameValue(const QVariant &stored, const QVariant &wanted)
+{
+    if (stored.isNull() || wanted.isNull())
+        return false;
+    if (stored.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+        return stored.toString().compare(wanted.toString(), Qt::CaseInsensitive) == 0;
+    return stored == wanted;
+}
+
+} // namespace
+
+DatabaseView::DatabaseView()
+    : m_connection(nextConnectionName())
+{
+}
+
+DatabaseView::~DatabaseView()
+{
+    close();
+}
+
+void DatabaseView::setDatabaseName(const QString &filePath)
+{
+    if (filePath == m_path)
+        return;
+    close();
+    m_path = filePath;
+}
+
+void DatabaseView::setRecordSource(const QString &tableOrSelect)
+{
+    m_source = tableOrSelect;
+    m_sourceReady = false;
+    m_current.reset();
+    m_snapshot.clear();
+}
+
+bool DatabaseView::open()
+{
+    if (m_opened)
+        return true;
+    // Opening a missing path would create an empty database; the file is delivered, never made here.
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + QStringLiteral("?mode=rw"));
+    if (!db.open()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        return false;
+    }
+    m_opened = true;
+    return true;
+}
+
+void DatabaseView::close()
+{
+    m_statements.clear();
+    m_current.reset();
+    m_snapshot.clear();
+    m_sourceReady = false;
+    m_pending = Pending::None;
+    if (m_opened) {
+        QSqlDatabase::database(m_connection, false).close();
+        m_opened = false;
+    }
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString DatabaseView::quoted(const QString &identifier) const
+{
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool DatabaseView::prepareSource()
+{
+    if (m_sourceReady)
+        return true;
+    if (!open())
+        return false;
+    m_statements.clear();
+    m_columns.clear();
+    if (isSelect(m_source)) {
+        m_mode = Mode::Snapshot;
+        m_sourceReady = true;
+        return true;
+    }
+    m_mode = Mode::Table;
+    m_table = m_source.trimmed();
+    QSqlQuery info(QSqlDatabase::database(m_connection, false));
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
+        return false;
+    while (info.next())
+        m_columns.append(info.value(1).toString());
+    if (m_columns.isEmpty())
+        return false;
+    m_sourceReady = true;
+    return true;
+}
+
+QSqlQuery &DatabaseView::cached(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        query->setForwardOnly(true);
+        query->prepare(sql);
+        it = m_statements.emplace(sql, std::move(query)).first;
+    }
+    return *it->second;
+}
+
+bool DatabaseView::knownColumn(const QString &column) const
+{
+    for (const QString &name : m_columns) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool DatabaseView::readOne(const QString &sql, const QList<QVariant> &binds)
+{
+    m_current.reset();
+    QSqlQuery &query = cached(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), bindable(binds.at(i)));
+    if (!query.exec())
+        return false;
+    if (query.next()) {
+        QSqlRecord record = query.record();
+        m_currentRowId = record.value(kRowIdColumn).toLongLong();
+        record.remove(record.indexOf(kRowIdColumn));
+        m_current = std::move(record);
+    }
+    query.finish();
+    return true;
+}
+
+bool DatabaseView::positionSnapshot(qsizetype index)
+{
+    m_snapshotPos = index;
+    if (index >= 0 && index < m_snapshot.size())
+        m_current = m_snapshot.at(index);
+    else
+        m_current.reset();
+    return true;
+}
+
+bool DatabaseView::refresh()
+{
+    m_current.reset();
+    m_snapshot.clear();
+    m_pending = Pending::None;
+    m_sourceReady = false;
+    if (!prepareSource())
+        return false;
+    if (m_mode == Mode::Table)
+        return moveFirst();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(m_source))
+        return false;
+    while (query.next())
+        m_snapshot.append(query.record());
+    return positionSnapshot(0);
+}
+
+bool DatabaseView::moveFirst()
+{
+    if (!prepareSource())
+        return false;
+    if (m_mode == Mode::Snapshot)
+        return positionSnapshot(0);
+    return readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 ORDER BY rowid LIMIT 1")
+                       .arg(kRowIdColumn, quoted(m_table)), {});
+}
+
+bool DatabaseView::moveNext()
+{
+    if (!prepareSource())
+        return false;
+    if (m_mode == Mode::Snapshot)
+        return m_current && positionSnapshot(m_snapshotPos + 1);
+    if (!m_current)
+        return false;
+    return readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
+                       .arg(kRowIdColumn, quoted(m_table)), {m_currentRowId});
+}
+
+bool DatabaseView::moveLast()
+{
+    if (!prepareSource())
+        return false;
+    if (m_mode == Mode::Snapshot)
+        return positionSnapshot(m_snapshot.isEmpty() ? 0 : m_snapshot.size() - 1);
+    return readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 ORDER BY rowid DESC LIMIT 1")
+                       .arg(kRowIdColumn, quoted(m_table)), {});
+}
+
+bool DatabaseView::findFirst(const QString &column, const QVariant &value)
+{
+    m_noMatch = true;
+    m_current.reset();
+    m_pending = Pending::None;
+    if (!prepareSource())
+        return false;
+    if (m_mode == Mode::Snapshot) {
+        for (qsizetype i = 0; i < m_snapshot.size(); ++i) {
+            if (sameValue(m_snapshot.at(i).value(column), value)) {
+                m_noMatch = false;
+                return positionSnapshot(i);
+            }
+        }
+        return true;
+    }
+    if (!knownColumn(column))
+        return false;
+    const bool ok = readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? ORDER BY rowid LIMIT 1")
+                                .arg(kRowIdColumn, quoted(m_table), quoted(column)), {value});
+    m_noMatch = !m_current.has_value();
+    return ok;
+}
+
+QVariant DatabaseView::value(const QString &column) const
+{
+    if (!m_current)
+        return {};
+    const int index = m_current->indexOf(column);
+    return index < 0 ? QVariant() : m_current->value(index);
+}
+
+bool DatabaseView::addNew()
+{
+    m_buffer.clear();
+    if (!prepareSource() || m_mode != Mode::Table) {
+        m_pending = Pending::None;
+        return false;
+    }
+    m_pending = Pending::Adding;
+    return true;
+}
+
+bool DatabaseView::edit()
+{
+    m_buffer.clear();
+    if (!prepareSource() || m_mode != Mode::Table || !m_current) {
+        m_pending = Pending::None;
+        return false;
+    }
+    m_pending = Pending::Editing;
+    return true;
+}
+
+bool DatabaseView::setValue(const QString &column, const QVariant &value)
+{
+    if (m_pending == Pending::None || !knownColumn(column))
+        return false;
+    for (auto &entry : m_buffer) {
+        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+            entry.second = value;
+            return true;
+        }
+    }
+    m_buffer.append({column, value});
+    return true;
+}
+
+void DatabaseView::cancelUpdate()
+{
+    m_pending = Pending::None;
+    m_buffer.clear();
+}
+
+bool DatabaseView::update()
+{
+    const Pending pending = std::exchange(m_pending, Pending::None);
+    bool ok = false;
+    if (pending == Pending::Adding)
+        ok = saveAdd();
+    else if (pending == Pending::Editing)
+        ok = saveEdit();
+    m_buffer.clear();
+    return ok;
+}
+
+bool DatabaseView::saveAdd()
+{
+    QStringList names, marks;
+    QList<QVariant> binds;
+    for (const auto &[column, value] : std::as_const(m_buffer)) {
+        names.append(quoted(column));
+        marks.append(QStringLiteral("?"));
+        binds.append(value);
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QSqlQuery &query = cached(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), bindable(binds.at(i)));
+    const bool ok = query.exec();
+    query.finish();
+    return ok;
+}
+
+bool DatabaseView::saveEdit()
+{
+    if (!m_current)
+        return false;
+    if (m_buffer.isEmpty())
+        return true;
+    QStringList sets;
+    QList<QVariant> binds;
+    for (const auto &[column, value] : std::as_const(m_buffer)) {
+        sets.append(quoted(column) + QStringLiteral(" = ?"));
+        binds.append(value);
+    }
+    binds.append(m_currentRowId);
+    QSqlQuery &query = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                  .arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), bindable(binds.at(i)));
+    const bool ok = query.exec();
+    query.finish();
+    // Show what the database made of the save (triggers, conversions).
+    const qint64 rowId = m_currentRowId;
+    readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowIdColumn, quoted(m_table)), {rowId});
+    return ok;
+}
+
+bool DatabaseView::remove()
+{
+    m_pending = Pending::None;
+    if (!prepareSource() || m_mode != Mode::Table || !m_current)
+        return false;
+    QSqlQuery &query = cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
+    query.bindValue(0, m_currentRowId);
+    const bool ok = query.exec();
+    query.finish();
+    m_current.reset();
+    return ok;
+}
+
+DatabaseView::Transaction::Transaction(DatabaseView &view)
+    : m_view(view)
+{
+    if (m_view.open())
+        m_open = QSqlDatabase::database(m_view.m_connection, false).transaction();
+}
+
+DatabaseView::Transaction::~Transaction()
+{
+    if (m_open)
+        QSqlDatabase::database(m_view.m_connection, false).rollback();
+}
+
+bool DatabaseView::Transaction::commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    return QSqlDatabase::database(m_view.m_connection, false).commit();
+}
+
+} // namespace hyt

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QSqlQuery;
+
+namespace hyt {
+
+// A named query over the database file with a current row, one per data view
+// of a window. Every view has a connection of its own, so a row saved through
+// one view is seen by another at its next find, move or refresh.
+//
+// Contract:
+// - The file is opened at the first refresh and must already exist: a view
+//   never creates a database. A missing or unreadable file, an unknown table or
+//   a failing statement makes the step fail softly: it returns false, leaves no
+//   current row, and the view stays usable.
+// - The record source is a table name or a complete SELECT text. A table gives
+//   rows in the database's natural order and re-reads them at every move, so
+//   rows may be added, edited and deleted. A SELECT gives a read-only snapshot
+//   taken at refresh.
+// - findFirst() compares by the column's collation (text ignores letter case)
+//   with the value bound as a parameter: any text, quotes included, is found.
+//   When nothing matches, noMatch() is true and there is no current row, so a
+//   following edit changes nothing.
+// - Each save is immediate unless a Transaction is open on the view.
+class DatabaseView {
+public:
+    DatabaseView();
+    ~DatabaseView();
+    DatabaseView(const DatabaseView &) = delete;
+    DatabaseView &operator=(const DatabaseView &) = delete;
+
+    void setDatabaseName(const QString &filePath);
+    QString databaseName() const { return m_path; }
+    void setRecordSource(const QString &tableOrSelect);
+    QString recordSource() const { return m_source; }
+
+    // Runs the query again; the current row becomes the first row, or none.
+    bool refresh();
+
+    bool moveFirst();
+    bool moveNext();
+    bool moveLast();
+    // True when there is no current row (past the last row, or none at all).
+    bool isEof() const { return !m_current.has_value(); }
+
+    bool findFirst(const QString &column, const QVariant &value);
+    bool noMatch() const { return m_noMatch; }
+
+    // The column of the current row; an invalid QVariant without a current row
+    // or for an unknown column, a null one for a NULL value.
+    QVariant value(const QString &column) const;
+
+    // Add: addNew(), setValue()..., update(). The current row does not move.
+    bool addNew();
+    // Edit: edit(), setValue()..., update(). Fails without a current row.
+    bool edit();
+    bool setValue(const QString &column, const QVariant &value);
+    bool update();
+    void cancelUpdate();
+
+    // Deletes the current row; afterwards there is no current row.
+    bool remove();
+
+    // Groups the saves made through this view until commit(); rolled back when
+    // destroyed uncommitted.
+    class Transaction {
+    public:
+        explicit Transaction(DatabaseView &view);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        bool commit();
+
+    private:
+        DatabaseView &m_view;
+        bool m_open = false;
+    };
+
+private:
+    enum class Mode { Table, Snapshot };
+    enum class Pending { None, Adding, Editing };
+
+    bool open();
+    void close();
+    bool prepareSource();
+    QSqlQuery &cached(const QString &sql);
+    bool readOne(const QString &sql, const QList<QVariant> &binds);
+    bool positionSnapshot(qsizetype index);
+    bool knownColumn(const QString &column) const;
+    QString quoted(const QString &identifier) const;
+    bool saveAdd();
+    bool saveEdit();
+
+    QString m_path;
+    QString m_source;
+    QString m_connection;
+    bool m_opened = false;
+    bool m_sourceReady = false;
+    Mode m_mode = Mode::Table;
+    QString m_table;
+    QList<QString> m_columns;
+
+    std::optional<QSqlRecord> m_current;
+    qint64 m_currentRowId = 0;
+    bool m_noMatch = false;
+
+    QList<QSqlRecord> m_snapshot;
+    qsizetype m_snapshotPos = 0;
+
+    Pending m_pending = Pending::None;
+    QList<std::pair<QString, QVariant>> m_buffer;
+
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+};
+
+} // namespace hyt

@@ -1,0 +1,343 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <zlib.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace hyt::test {
+
+namespace {
+
+// The longest request head we accept before giving up on a connection.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 410: return "Gone";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// gzip framing (RFC 1952) through zlib: windowBits 15 + 16 selects the gzip wrapper.
+QByteArray gzipCompress(const QByteArray &data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("LoopbackHttpServer: deflateInit2 failed");
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    const qsizetype written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("LoopbackHttpServer: deflate did not finish");
+    out.resize(written);
+    return out;
+}
+
+bool hasHeader(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The request target as sent, reduced to path and query when in absolute form.
+QString requestTarget(const QByteArray &head)
+{
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const QByteArray line = head.left(lineEnd < 0 ? head.size() : lineEnd);
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() < 2)
+        return QString();
+    QByteArray target = parts.at(1);
+    if (target.startsWith("http://") || target.startsWith("https://")) {
+        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    return QString::fromLatin1(target);
+}
+
+} // namespace
+
+// Lives on the server thread: owns the listening socket and every connection.
+class LoopbackHttpServer::Worker : public QObject {
+public:
+    explicit Worker(LoopbackHttpServer *owner) : m_owner(owner) {}
+
+    bool listen(const QHostAddress &address, quint16 port)
+    {
+        m_server = new QTcpServer(this);
+        m_server->setMaxPendingConnections(1024);
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+        if (!m_server->listen(address, port)) {
+            m_error = m_server->errorString();
+            return false;
+        }
+        m_port = m_server->serverPort();
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_server) {
+            m_server->close();
+            delete m_server;
+            m_server = nullptr;
+        }
+        // Connections (and their pending timers, whose context they are) go with them.
+        const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+        for (QTcpSocket *socket : sockets) {
+            socket->abort();
+            delete socket;
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    QString error() const { return m_error; }
+
+private:
+    void acceptAll()
+    {
+        while (m_server && m_server->hasPendingConnections()) {
+            QTcpSocket *socket = m_server->nextPendingConnection();
+            socket->setParent(this);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            // Bytes may already be waiting.
+            if (socket->bytesAvailable() > 0)
+                onReadyRead(socket);
+        }
+    }
+
+    void onReadyRead(QTcpSocket *socket)
+    {
+        if (socket->property("hyt_answering").toBool()) {
+            socket->readAll();   // a GET has no body; ignore anything after the head
+            return;
+        }
+        QByteArray buffer = socket->property("hyt_buffer").toByteArray();
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (buffer.size() > kMaxHeadBytes) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            socket->setProperty("hyt_buffer", buffer);
+            return;
+        }
+        socket->setProperty("hyt_buffer", QVariant());
+        socket->setProperty("hyt_answering", true);
+
+        const QByteArray head = buffer.left(end + 4);
+        const QString target = requestTarget(head);
+        m_owner->recordRequest(target, head);
+        const Response response = m_owner->responseFor(target);
+        int delay = response.delayMs;
+        {
+            QMutexLocker lock(&m_owner->m_mutex);
+            delay += m_owner->m_extraDelay;
+        }
+        if (delay <= 0) {
+            answer(socket, response);
+            return;
+        }
+        // One timer per connection, on this thread: delayed answers run in parallel.
+        // A precise timer never fires before its time; the socket is its context, so
+        // a connection that goes away takes its pending answer with it.
+        QTimer::singleShot(delay, Qt::PreciseTimer, socket, [this, socket, response] { answer(socket, response); });
+    }
+
+    void answer(QTcpSocket *socket, const Response &response)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
+            return;
+        }
+        QByteArray body = response.gzip ? gzipCompress(response.body) : response.body;
+        QByteArray out;
+        out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        for (const auto &h : response.headers)
+            out += h.first + ": " + h.second + "\r\n";
+        if (!response.omitLength && !hasHeader(response.headers, "Content-Length"))
+            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (response.gzip && !hasHeader(response.headers, "Content-Encoding"))
+            out += "Content-Encoding: gzip\r\n";
+        if (!hasHeader(response.headers, "Connection"))
+            out += "Connection: close\r\n";
+        out += "\r\n";
+        out += body;
+        socket->write(out);
+        // Closes once every byte has been written; `disconnected` then deletes it.
+        socket->disconnectFromHost();
+    }
+
+    LoopbackHttpServer *m_owner;
+    QTcpServer *m_server = nullptr;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(const QHostAddress &address, quint16 port)
+    : m_address(address)
+{
+    if (address.isNull() || !address.isLoopback())
+        throw std::invalid_argument("LoopbackHttpServer: refusing a non-loopback address: "
+                                    + address.toString().toStdString());
+
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("LoopbackHttpServer"));
+    m_worker = new Worker(this);
+    m_worker->moveToThread(m_thread.get());
+    QObject::connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
+
+    bool listening = false;
+    QString error;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, address, port, &listening, &error] {
+            listening = m_worker->listen(address, port);
+            m_port = m_worker->port();
+            error = m_worker->error();
+        },
+        Qt::BlockingQueuedConnection);
+
+    if (!listening) {
+        QMetaObject::invokeMethod(m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        m_worker = nullptr;
+        throw std::runtime_error("LoopbackHttpServer: cannot listen: " + error.toStdString());
+    }
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    if (m_thread) {
+        if (m_worker)
+            QMetaObject::invokeMethod(m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();   // the worker is deleted as the thread finishes
+        m_worker = nullptr;
+    }
+}
+
+quint16 LoopbackHttpServer::port() const
+{
+    return m_port;
+}
+
+QHostAddress LoopbackHttpServer::address() const
+{
+    return m_address;
+}
+
+QString LoopbackHttpServer::url(const QString &path) const
+{
+    QString host = m_address.toString();
+    if (m_address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(m_port) + path;
+}
+
+void LoopbackHttpServer::setResponse(const QString &path, const Response &response)
+{
+    QMutexLocker lock(&m_mutex);
+    m_responses[path] = response;
+}
+
+void LoopbackHttpServer::setFallback(std::function<Response(const QString &path)> fallback)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fallback = std::move(fallback);
+}
+
+void LoopbackHttpServer::setExtraDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_extraDelay = ms;
+}
+
+int LoopbackHttpServer::requestCount(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_counts.find(path);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+int LoopbackHttpServer::totalRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_total;
+}
+
+QByteArray LoopbackHttpServer::lastRequestHead(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_heads.find(path);
+    return it == m_heads.end() ? QByteArray() : it->second;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path) const
+{
+    std::function<Response(const QString &)> fallback;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_responses.find(path);
+        if (it != m_responses.end())
+            return it->second;
+        fallback = m_fallback;
+    }
+    // Called without the lock, so a fallback may ask the server for its counts.
+    if (fallback)
+        return fallback(path);
+    Response notFound;
+    notFound.status = 404;
+    notFound.body = "not found";
+    return notFound;
+}
+
+void LoopbackHttpServer::recordRequest(const QString &path, const QByteArray &head)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_counts[path];
+    m_heads[path] = head;
+    ++m_total;
+}
+
+} // namespace hyt::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QThread;
+
+namespace hyt::test {
+
+// A small HTTP/1.1 server for tests, listening on one loopback address only.
+// It runs on a thread of its own, so a delayed answer never holds up the
+// client's event loop. Every answer closes its connection.
+class LoopbackHttpServer {
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;   // e.g. {"Content-Type", "text/xml; charset=gbk"}
+        int delayMs = 0;            // wait this long before answering
+        bool gzip = false;          // send the body gzip-compressed with Content-Encoding: gzip
+        bool omitLength = false;    // no Content-Length: the body ends when the connection closes
+    };
+
+    // Refuses any address outside 127.0.0.0/8 and ::1.
+    explicit LoopbackHttpServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
+    ~LoopbackHttpServer();
+
+    LoopbackHttpServer(const LoopbackHttpServer &) = delete;
+    LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
+
+    quint16 port() const;
+    QHostAddress address() const;
+    // "http://<address>:<port>" + path (path starts with '/').
+    QString url(const QString &path) const;
+
+    // Answers requests for `path` (query string included in the match when given).
+    void setResponse(const QString &path, const Response &response);
+    // Answers paths without a response of their own; 404 when unset.
+    void setFallback(std::function<Response(const QString &path)> fallback);
+    // Adds this delay to every answer.
+    void setExtraDelay(int ms);
+
+    int requestCount(const QString &path) const;
+    int totalRequests() const;
+    // The raw request head (request line and headers) last received for the path.
+    QByteArray lastRequestHead(const QString &path) const;
+
+private:
+    class Worker;
+    friend class Worker;
+
+    Response responseFor(const QString &path) const;
+    void recordRequest(const QString &path, const QByteArray &head);
+
+    mutable QMutex m_mutex;
+    std::map<QString, Response> m_responses;
+    std::function<Response(const QString &)> m_fallback;
+    std::map<QString, int> m_counts;
+    std::map<QString, QByteArray> m_heads;
+    int m_total = 0;
+    int m_extraDelay = 0;
+
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    std::unique_ptr<QThread> m_thread;
+    Worker *m_worker = nullptr;
+};
+
+} // namespace hyt::test
