@@ -1,1 +1,116 @@
-// to be written
+#include "feeds/FeedIngestion.h"
+
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "store/DatabaseView.h"
+
+namespace hyt {
+
+namespace {
+
+const QString kTitle = QStringLiteral("bt");
+const QString kLink = QStringLiteral("lj");
+const QString kDate = QStringLiteral("rq");
+const QString kAuthor = QStringLiteral("zz");
+const QString kSource = QStringLiteral("id");
+const QString kViewed = QStringLiteral("kk");
+
+} // namespace
+
+FeedIngestion::FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems)
+    : m_reader(reader)
+    , m_items(items)
+    , m_newItems(newItems)
+{
+}
+
+FeedIngestion::~FeedIngestion()
+{
+    if (m_showing)
+        m_showing->cancel();
+    for (const auto &[key, ticket] : m_collecting)
+        ticket->cancel();
+}
+
+void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId, ListDone done)
+{
+    if (m_showing)
+        m_showing->cancel();
+    m_showing = m_reader.read(address, [this, sourceId, done = std::move(done)](std::optional<RssDocument> document) {
+        // Dropping the ticket may destroy this very callback: keep what is needed first.
+        const ListDone finish = done;
+        const QString id = sourceId;
+        m_showing.reset();
+        finish(document ? listDocument(*document, id) : QList<NewsListRow>());
+    });
+}
+
+void FeedIngestion::RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
+                                  CollectDone done)
+{
+    const quint64 key = ++m_lastKey;
+    m_collecting.emplace(key, m_reader.read(address, [this, key, sourceId, sourceName, done = std::move(done)](
+                                                         std::optional<RssDocument> document) {
+        const QString id = sourceId, name = sourceName;
+        const CollectDone finish = done;
+        m_collecting.erase(key);
+        if (document)
+            collectDocument(*document, id, name);
+        if (finish)
+            finish();
+    }));
+}
+
+bool FeedIngestion::findStored(const QString &title)
+{
+    return m_items.findFirst(kTitle, title) && !m_items.noMatch();
+}
+
+void FeedIngestion::store(const RssItem &item, const QString &sourceId)
+{
+    if (!m_items.addNew())
+        return;
+    m_items.setValue(kLink, item.link);
+    m_items.setValue(kTitle, item.title);
+    m_items.setValue(kDate, item.pubDate);
+    m_items.setValue(kAuthor, item.author);
+    m_items.setValue(kSource, sourceId);
+    m_items.update();
+}
+
+QList<NewsListRow> FeedIngestion::listDocument(const RssDocument &document, const QString &sourceId)
+{
+    QList<NewsListRow> rows;
+    rows.reserve(document.items.size());
+    DatabaseView::Transaction transaction(m_items);
+    for (const RssItem &item : document.items) {
+        if (findStored(item.title)) {
+            rows.append({m_items.value(kTitle).toString(), m_items.value(kLink).toString(),
+                         m_items.value(kAuthor).toString(), m_items.value(kDate).toString(),
+                         qAbs(m_items.value(kViewed).toInt()) == 1});
+            continue;
+        }
+        store(item, sourceId);
+        rows.append({item.title, item.link, item.author, item.pubDate, false});
+    }
+    transaction.commit();
+    return rows;
+}
+
+int FeedIngestion::collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName)
+{
+    int found = 0;
+    DatabaseView::Transaction transaction(m_items);
+    for (const RssItem &item : document.items) {
+        if (findStored(item.title))
+            continue;
+        ++found;
+        // The popup's row comes first: if storing fails it is still shown.
+        m_newItems.append({item.title, item.link, item.pubDate, item.author, sourceId, sourceName});
+        store(item, sourceId);
+    }
+    transaction.commit();
+    return found;
+}
+
+} // namespace hyt

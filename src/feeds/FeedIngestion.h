@@ -1,1 +1,58 @@
 #pragma once
+
+#include "feeds/NewsListRow.h"
+#include "feeds/RssDocument.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace hyt {
+
+class DatabaseView;
+class FeedReader;
+class FetchTicket;
+class NewItems;
+
+// Stores the items of a source's document that are not stored yet. An item is
+// known when any stored item, from any source, has its title (letter case
+// ignored). `items` is the main window's view on table newrss; each document
+// is stored in one transaction.
+class FeedIngestion {
+public:
+    using ListDone = std::function<void(const QList<NewsListRow> &)>;
+    using CollectDone = std::function<void()>;
+
+    FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems);
+    ~FeedIngestion();
+
+    // Shows one source: reads it, stores what is new, and hands over the list
+    // rows in document order (empty when nothing could be read). A newer call
+    // supersedes an unfinished one, whose callback is then never called.
+    void RssXmlPrase(const QString &address, const QString &sourceId, ListDone done);
+
+    // Background variant: stores what is new and appends it to NewItems.
+    void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
+                       CollectDone done = {});
+
+    // The same two operations on a document already read.
+    QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId);
+    // Returns how many new items the document held.
+    int collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName);
+
+private:
+    bool findStored(const QString &title);
+    void store(const RssItem &item, const QString &sourceId);
+
+    FeedReader &m_reader;
+    DatabaseView &m_items;
+    NewItems &m_newItems;
+    std::shared_ptr<FetchTicket> m_showing;
+    std::map<quint64, std::shared_ptr<FetchTicket>> m_collecting;
+    quint64 m_lastKey = 0;
+};
+
+} // namespace hyt

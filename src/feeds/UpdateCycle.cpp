@@ -1,1 +1,183 @@
-// to be written
+#include "feeds/UpdateCycle.h"
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "store/DatabaseView.h"
+
+#include <optional>
+#include <vector>
+
+namespace hyt {
+
+struct UpdateCycle::Pass {
+    struct Source {
+        QString address;
+        QString id;
+        QString name;
+        bool ready = false;
+        std::optional<RssDocument> document;
+        std::shared_ptr<FetchTicket> ticket;
+    };
+    std::vector<Source> sources;
+    std::size_t next = 0;
+    int found = 0;
+    void (UpdateCycle::*after)(bool) = nullptr;
+};
+
+UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
+                         TrayIconSwitch &tray, QObject *parent)
+    : QObject(parent)
+    , m_reader(reader)
+    , m_ingestion(ingestion)
+    , m_sources(sources)
+    , m_newItems(newItems)
+    , m_tray(tray)
+{
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer3.setObjectName(QStringLiteral("Timer3"));
+    m_timer1.setInterval(kBlinkInterval);
+    m_timer2.setInterval(kCycleInterval);
+    m_timer3.setInterval(kFirstPassDelay);
+    connect(&m_timer1, &QTimer::timeout, this, &UpdateCycle::onTimer1);
+    connect(&m_timer2, &QTimer::timeout, this, &UpdateCycle::onTimer2);
+    connect(&m_timer3, &QTimer::timeout, this, &UpdateCycle::onTimer3);
+}
+
+UpdateCycle::~UpdateCycle()
+{
+    if (!m_pass)
+        return;
+    for (auto &source : m_pass->sources) {
+        if (source.ticket)
+            source.ticket->cancel();
+    }
+}
+
+void UpdateCycle::resetSharedState()
+{
+    m_timer2Ticks = 1;
+    m_popupPending = 0;
+    m_newItems.reset();
+}
+
+void UpdateCycle::start()
+{
+    m_timer3.start();
+}
+
+void UpdateCycle::onTimer1()
+{
+    m_blinkPhase = qint16((m_blinkPhase + 1) % 2);
+    m_tray.TraySetIcon(m_blinkPhase);
+}
+
+void UpdateCycle::onTimer2()
+{
+    if (m_timer2Ticks == kTicksPerPass) {
+        m_timer2Ticks = 1;
+        // A pass that outlasts four ticks is let finish; the count starts over.
+        if (!m_pass)
+            runPass(&UpdateCycle::afterCyclePass);
+    }
+    ++m_timer2Ticks;
+}
+
+void UpdateCycle::onTimer3()
+{
+    m_timer3.stop();
+    if (!m_pass)
+        runPass(&UpdateCycle::afterFirstPass);
+}
+
+void UpdateCycle::afterFirstPass(bool found)
+{
+    if (found) {
+        m_popupPending = -1;
+        m_timer1.start();
+    } else {
+        m_timer2.start();
+    }
+}
+
+void UpdateCycle::afterCyclePass(bool found)
+{
+    if (!found)
+        return;
+    m_popupPending = -1;
+    m_timer1.start();
+    m_timer2.stop();
+}
+
+void UpdateCycle::popupOpened()
+{
+    m_timer2.stop();
+    m_timer1.stop();
+    m_tray.TraySetIcon(0);
+}
+
+void UpdateCycle::popupClosed()
+{
+    m_timer2.start();
+    m_timer1.stop();
+    m_newItems.reset();
+}
+
+void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
+{
+    m_pass = std::make_unique<Pass>();
+    m_pass->after = after;
+    // Re-read the sources so that ones added or ticked since the last pass take part.
+    m_sources.setRecordSource(QString::fromLatin1(kSourcesQuery));
+    if (m_sources.refresh()) {
+        for (; !m_sources.isEof(); m_sources.moveNext()) {
+            const QVariant address = m_sources.value(QStringLiteral("lj"));
+            const QVariant id = m_sources.value(QStringLiteral("id"));
+            const QVariant name = m_sources.value(QStringLiteral("bt"));
+            if (address.isNull() || id.isNull() || name.isNull())
+                continue;
+            Pass::Source &source = m_pass->sources.emplace_back();
+            source.address = address.toString();
+            source.id = id.toString();
+            source.name = name.toString();
+        }
+    }
+    Pass *pass = m_pass.get();
+    for (std::size_t i = 0; i < pass->sources.size(); ++i) {
+        pass->sources[i].ticket = m_reader.read(pass->sources[i].address, [this, pass, i](std::optional<RssDocument> document) {
+            if (m_pass.get() != pass)
+                return;
+            pass->sources[i].ready = true;
+            pass->sources[i].document = std::move(document);
+            ingestReady();
+        });
+    }
+    ingestReady();
+}
+
+void UpdateCycle::ingestReady()
+{
+    Pass &pass = *m_pass;
+    while (pass.next < pass.sources.size() && pass.sources[pass.next].ready) {
+        Pass::Source &source = pass.sources[pass.next++];
+        if (source.document)
+            pass.found += m_ingestion.collectDocument(*source.document, source.id, source.name);
+        source.document.reset();
+    }
+    if (pass.next == pass.sources.size())
+        finishPass();
+}
+
+void UpdateCycle::finishPass()
+{
+    const bool found = m_pass->found > 0;
+    const auto after = m_pass->after;
+    // The pass may be the caller's own stack frame's owner: destroy it last.
+    std::unique_ptr<Pass> done = std::move(m_pass);
+    (this->*after)(found);
+    Q_EMIT passFinished(found);
+}
+
+} // namespace hyt

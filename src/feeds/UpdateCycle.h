@@ -1,1 +1,93 @@
 #pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace hyt {
+
+class DatabaseView;
+class FeedIngestion;
+class FeedReader;
+class NewItems;
+class TrayIconSwitch;
+
+// The background update cycle: a first pass ten seconds after start, then a
+// pass on every fourth tick of a 61-second timer; when a pass finds new items
+// the cycle stops, the tray icon blinks and the popup is asked for.
+//
+// A pass fetches every source marked for updating at once (the fetcher bounds
+// how many run together) and stores the documents strictly in the order of
+// the sources query as each becomes ready. The tick handlers are public so the
+// owner's timers, and tests, drive them directly.
+class UpdateCycle : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBlinkInterval = 1000;
+    static constexpr int kCycleInterval = 61000;
+    static constexpr int kFirstPassDelay = 10000;
+    static constexpr qint16 kTicksPerPass = 5;
+    static constexpr const char *kSourcesQuery = "select * from rssid where gx=-1";
+
+    // `sources` is the main window's view on table rssid.
+    UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
+                TrayIconSwitch &tray, QObject *parent = nullptr);
+    ~UpdateCycle() override;
+
+    // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
+    void resetSharedState();
+    // Switches Timer3 on: the first pass follows ten seconds later.
+    void start();
+
+    void onTimer1();
+    void onTimer2();
+    void onTimer3();
+
+    // The popup shows the new items: the cycle and the blink stop, the icon is the program's own.
+    void popupOpened();
+    // The popup is gone: the cycle runs again from an empty NewItems.
+    void popupClosed();
+
+    QTimer &Timer1() { return m_timer1; }
+    QTimer &Timer2() { return m_timer2; }
+    QTimer &Timer3() { return m_timer3; }
+
+    qint16 Timer2Ticks() const { return m_timer2Ticks; }
+    qint16 BlinkPhase() const { return m_blinkPhase; }
+    // True (-1) while new items wait for the popup.
+    qint16 PopupPending() const { return m_popupPending; }
+    void clearPopupPending() { m_popupPending = 0; }
+    bool passRunning() const { return m_pass != nullptr; }
+
+Q_SIGNALS:
+    // After every pass; `found` tells whether it stored new items.
+    void passFinished(bool found);
+
+private:
+    struct Pass;
+
+    void runPass(void (UpdateCycle::*after)(bool found));
+    void ingestReady();
+    void finishPass();
+    void afterFirstPass(bool found);
+    void afterCyclePass(bool found);
+
+    FeedReader &m_reader;
+    FeedIngestion &m_ingestion;
+    DatabaseView &m_sources;
+    NewItems &m_newItems;
+    TrayIconSwitch &m_tray;
+
+    QTimer m_timer1;
+    QTimer m_timer2;
+    QTimer m_timer3;
+    qint16 m_timer2Ticks = 1;
+    qint16 m_blinkPhase = 0;
+    qint16 m_popupPending = 0;
+
+    std::unique_ptr<Pass> m_pass;
+};
+
+} // namespace hyt

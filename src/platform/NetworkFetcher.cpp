@@ -1,1 +1,458 @@
-// to be written
+#include "platform/NetworkFetcher.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace hyt {
+
+namespace {
+
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyuetai/0.1)");
+
+FetchResult failure(const QString &error)
+{
+    FetchResult result;
+    result.ok = false;
+    result.error = error;
+    return result;
+}
+
+// The charset parameter of a Content-Type value, lower case, without quotes.
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0)
+            continue;
+        if (param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\''))
+            && value.endsWith(value.at(0)))
+            value = value.mid(1, value.size() - 2).trimmed();
+        else
+            value.replace('"', QByteArray()).replace('\'', QByteArray());
+        return value.toLower();
+    }
+    return QByteArray();
+}
+
+QString hostKeyOf(const QUrl &url)
+{
+    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(defaultPort));
+}
+
+// What an address asks for.
+struct Target {
+    enum Kind { Network, Local, Unsupported } kind = Unsupported;
+    QUrl url;          // Network
+    QString path;      // Local
+    QString error;     // Unsupported
+};
+
+Target classify(const QString &address)
+{
+    Target target;
+    const QString text = address.trimmed();
+    if (text.isEmpty()) {
+        target.error = QStringLiteral("empty address");
+        return target;
+    }
+    // Local paths first: absolute (/x, \\server\share), Windows drive (C:\x, C:/x), relative.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    if (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("\\\\"))
+        || drive.match(text).hasMatch()) {
+        target.kind = Target::Local;
+        target.path = text;
+        return target;
+    }
+    const QRegularExpressionMatch match = scheme.match(text);
+    if (!match.hasMatch()) {
+        target.kind = Target::Local;   // a relative path
+        target.path = text;
+        return target;
+    }
+    const QString name = match.captured(1).toLower();
+    if (name == QLatin1String("file")) {
+        const QUrl url(text);
+        const QString path = url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
+        if (path.isEmpty()) {
+            target.error = QStringLiteral("invalid file URL: ") + text;
+            return target;
+        }
+        target.kind = Target::Local;
+        target.path = path;
+        return target;
+    }
+    if (name == QLatin1String("http") || name == QLatin1String("https")) {
+        const QUrl url(text, QUrl::TolerantMode);
+        if (!url.isValid() || url.host().isEmpty()) {
+            target.error = QStringLiteral("invalid URL: ") + text;
+            return target;
+        }
+        target.kind = Target::Network;
+        target.url = url;
+        return target;
+    }
+    target.error = QStringLiteral("unsupported address scheme: ") + name;
+    return target;
+}
+
+FetchResult readLocalFile(const QString &path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failure(QStringLiteral("no such file: ") + path);
+    if (info.isDir())
+        return failure(QStringLiteral("a directory, not a file: ") + path);
+    if (info.size() > maxBytes)
+        return failure(QStringLiteral("file larger than the size limit: ") + path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    // Read one byte past the limit: a file that grew, or a device, still fails.
+    QByteArray body = file.read(maxBytes + 1);
+    if (body.size() > maxBytes)
+        return failure(QStringLiteral("file larger than the size limit: ") + path);
+    if (file.error() != QFileDevice::NoError)
+        return failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    FetchResult result;
+    result.ok = true;
+    result.body = std::move(body);
+    return result;
+}
+
+} // namespace
+
+class NetworkFetcher::Job {
+public:
+    enum class State {
+        Waiting,      // in the queue for a slot
+        Running,      // a reply in flight, holding a slot
+        Delivering,   // its callback is posted to the event loop
+        Done,         // its callback has been called
+        Cancelled,
+    };
+
+    NetworkFetcher *owner = nullptr;   // null once the fetcher is gone
+    Done done;
+    State state = State::Waiting;
+    Target target;
+    QString hostKey;
+    QNetworkReply *reply = nullptr;
+    QByteArray body;
+    FetchResult result;
+};
+
+class NetworkFetcher::Ticket final : public FetchTicket {
+public:
+    explicit Ticket(std::weak_ptr<Job> job) : m_job(std::move(job)) {}
+
+    void cancel() override
+    {
+        // Only locals after this: cancelling drops the callback, which may own this ticket.
+        const std::shared_ptr<Job> job = m_job.lock();
+        if (!job || !job->owner)
+            return;
+        job->owner->cancelJob(job);
+    }
+
+private:
+    std::weak_ptr<Job> m_job;
+};
+
+struct NetworkFetcher::Queue {
+    std::deque<std::shared_ptr<Job>> waiting;
+    std::set<std::shared_ptr<Job>> running;
+    std::set<std::shared_ptr<Job>> delivering;
+    std::map<QString, int> perHost;   // slots taken, by host and port
+    int total = 0;
+    bool pumping = false;
+    bool pumpAgain = false;
+
+    int takenFor(const QString &hostKey) const
+    {
+        const auto it = perHost.find(hostKey);
+        return it == perHost.end() ? 0 : it->second;
+    }
+};
+
+NetworkFetcher::NetworkFetcher(QObject *parent) : NetworkFetcher(Limits{}, parent) {}
+
+NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent)
+    : QObject(parent), m_limits(limits), m_manager(new QNetworkAccessManager(this)),
+      m_queue(std::make_unique<Queue>())
+{
+    // A bound below one would never start anything.
+    m_limits.perHost = std::max(1, m_limits.perHost);
+    m_limits.inAll = std::max(1, m_limits.inAll);
+    m_limits.maxRedirects = std::max(0, m_limits.maxRedirects);
+    m_limits.maxBytes = std::max<qint64>(0, m_limits.maxBytes);
+}
+
+NetworkFetcher::~NetworkFetcher()
+{
+    std::vector<std::shared_ptr<Job>> jobs(m_queue->waiting.begin(), m_queue->waiting.end());
+    jobs.insert(jobs.end(), m_queue->running.begin(), m_queue->running.end());
+    jobs.insert(jobs.end(), m_queue->delivering.begin(), m_queue->delivering.end());
+    m_queue->waiting.clear();
+    m_queue->running.clear();
+    m_queue->delivering.clear();
+    m_queue->perHost.clear();
+    m_queue->total = 0;
+
+    for (const auto &job : jobs) {
+        job->owner = nullptr;
+        job->state = Job::State::Cancelled;
+        if (QNetworkReply *reply = std::exchange(job->reply, nullptr)) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            delete reply;
+        }
+    }
+    // Callbacks (and whatever they hold) go last, once no job refers back to us.
+    for (const auto &job : jobs)
+        job->done = nullptr;
+}
+
+std::shared_ptr<FetchTicket> NetworkFetcher::fetch(const QString &address, Done done)
+{
+    auto job = std::make_shared<Job>();
+    job->owner = this;
+    job->done = std::move(done);
+    job->target = classify(address);
+    auto ticket = std::make_shared<Ticket>(job);
+
+    switch (job->target.kind) {
+    case Target::Unsupported:
+        deliver(job, failure(job->target.error));
+        break;
+    case Target::Local:
+        deliver(job, FetchResult());   // read when delivered, on the event loop
+        break;
+    case Target::Network:
+        job->hostKey = hostKeyOf(job->target.url);
+        m_queue->waiting.push_back(job);
+        pump();
+        break;
+    }
+    return ticket;
+}
+
+void NetworkFetcher::pump()
+{
+    Queue &q = *m_queue;
+    if (q.pumping) {
+        q.pumpAgain = true;
+        return;
+    }
+    q.pumping = true;
+    do {
+        q.pumpAgain = false;
+        while (q.total < m_limits.inAll) {
+            // FIFO, but a job whose host has a free slot never waits behind a saturated host.
+            const auto it = std::find_if(q.waiting.begin(), q.waiting.end(), [&](const std::shared_ptr<Job> &job) {
+                return q.takenFor(job->hostKey) < m_limits.perHost;
+            });
+            if (it == q.waiting.end())
+                break;
+            const std::shared_ptr<Job> job = *it;
+            q.waiting.erase(it);
+            startNetworkJob(job);
+        }
+    } while (q.pumpAgain);
+    q.pumping = false;
+}
+
+void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
+{
+    job->state = Job::State::Running;
+    m_queue->running.insert(job);
+    ++m_queue->perHost[job->hostKey];
+    ++m_queue->total;
+
+    QNetworkRequest request(job->target.url);
+    request.setTransferTimeout(int(std::clamp<qint64>(m_limits.timeout.count(), 1, INT_MAX)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    // Accept-Encoding is left to QNetworkAccessManager, which then decompresses gzip itself.
+
+    QNetworkReply *reply = m_manager->get(request);
+    job->reply = reply;
+
+    const auto failNow = [this, job](const QString &error) {
+        if (QNetworkReply *r = std::exchange(job->reply, nullptr)) {
+            disconnect(r, nullptr, this, nullptr);
+            r->abort();
+            r->deleteLater();
+        }
+        finishJob(job, failure(error));
+    };
+
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
+        if (job->reply != reply)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400)
+            return;   // a redirect being followed
+        if (status >= 400)
+            return;   // fails when finished; its error page is never kept
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > m_limits.maxBytes)
+            failNow(QStringLiteral("announced length over the size limit: ") + QString::number(length));
+    });
+
+    connect(reply, &QNetworkReply::readyRead, this, [this, job, reply, failNow] {
+        if (job->reply != reply)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300) {
+            reply->skip(reply->bytesAvailable());   // a redirect's or an error page's body is no document
+            return;
+        }
+        if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
+            failNow(QStringLiteral("body over the size limit"));
+            return;
+        }
+        job->body += reply->readAll();
+    });
+
+    connect(reply, &QNetworkReply::finished, this, [this, job, reply, failNow] {
+        if (job->reply != reply)
+            return;
+        const QNetworkReply::NetworkError error = reply->error();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (error == QNetworkReply::OperationCanceledError) {
+            // We never abort a reply we still listen to: this is the transfer timeout.
+            failNow(QStringLiteral("timed out: ") + reply->url().toString());
+            return;
+        }
+        if (error != QNetworkReply::NoError) {
+            failNow(reply->errorString());
+            return;
+        }
+        if (status >= 300) {
+            failNow(QStringLiteral("HTTP status ") + QString::number(status));
+            return;
+        }
+        if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
+            failNow(QStringLiteral("body over the size limit"));
+            return;
+        }
+        job->body += reply->readAll();
+
+        FetchResult result;
+        result.ok = true;
+        result.body = std::exchange(job->body, QByteArray());
+        result.httpCharset = charsetOf(reply->rawHeader("Content-Type"));
+        job->reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->deleteLater();
+        finishJob(job, result);
+    });
+}
+
+void NetworkFetcher::releaseSlot(const std::shared_ptr<Job> &job)
+{
+    Queue &q = *m_queue;
+    if (q.running.erase(job) == 0)
+        return;
+    const auto it = q.perHost.find(job->hostKey);
+    if (it != q.perHost.end() && --it->second <= 0)
+        q.perHost.erase(it);
+    --q.total;
+}
+
+void NetworkFetcher::finishJob(const std::shared_ptr<Job> &job, const FetchResult &result)
+{
+    if (job->state != Job::State::Running)
+        return;
+    releaseSlot(job);
+    job->body.clear();
+    deliver(job, result);
+    pump();
+}
+
+void NetworkFetcher::deliver(const std::shared_ptr<Job> &job, const FetchResult &result)
+{
+    job->state = Job::State::Delivering;
+    job->result = result;
+    m_queue->delivering.insert(job);
+    // Always from the event loop: never inside fetch(), and never inside our own
+    // bookkeeping, so a callback may fetch again, cancel, or drop tickets.
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak = std::weak_ptr<Job>(job)] {
+            const std::shared_ptr<Job> job = weak.lock();
+            if (!job || job->state != Job::State::Delivering)
+                return;
+            m_queue->delivering.erase(job);
+            FetchResult result = std::exchange(job->result, FetchResult());
+            if (job->target.kind == Target::Local)
+                result = readLocalFile(job->target.path, m_limits.maxBytes);
+            job->state = Job::State::Done;
+            job->owner = nullptr;
+            Done done = std::exchange(job->done, Done());
+            if (done)
+                done(result);   // may destroy this fetcher: touch nothing of it afterwards
+        },
+        Qt::QueuedConnection);
+}
+
+void NetworkFetcher::cancelJob(const std::shared_ptr<Job> &job)
+{
+    Queue &q = *m_queue;
+    switch (job->state) {
+    case Job::State::Waiting: {
+        const auto it = std::find(q.waiting.begin(), q.waiting.end(), job);
+        if (it != q.waiting.end())
+            q.waiting.erase(it);
+        break;
+    }
+    case Job::State::Running:
+        if (QNetworkReply *reply = std::exchange(job->reply, nullptr)) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+        releaseSlot(job);
+        break;
+    case Job::State::Delivering:
+        q.delivering.erase(job);
+        break;
+    case Job::State::Done:
+    case Job::State::Cancelled:
+        return;
+    }
+    const bool freedSlot = job->state == Job::State::Running;
+    job->state = Job::State::Cancelled;
+    job->owner = nullptr;
+    job->body.clear();
+    job->result = FetchResult();
+    Done dropped = std::exchange(job->done, Done());
+    if (freedSlot)
+        pump();
+    // `dropped` is destroyed here, after our bookkeeping is consistent.
+}
+
+} // namespace hyt

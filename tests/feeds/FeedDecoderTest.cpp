@@ -1,1 +1,227 @@
+#include "feeds/FeedDecoder.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string_view>
+
+using hyt::FeedDecoder;
+using namespace Qt::StringLiterals;
+
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray bytesOf(std::string_view s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QByteArray fixture(const char *file)
+{
+    QFile f(QStringLiteral(HYT_FIXTURES_DIR "/encodings/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << file;
+    return f.readAll();
+}
+
+// The text every fixture holds, as written by tests/fixtures/encodings/generate.sh.
+QString feedText(const char16_t *prolog, const char16_t *title)
+{
+    return QString::fromUtf16(prolog) + u"<rss version=\"2.0\"><channel><title>"_s
+        + QString::fromUtf16(title) + u"</title></channel></rss>\n"_s;
+}
+
+constexpr char16_t simplified[] = u"中文新闻标题：经济增长";
+constexpr char16_t traditional[] = u"中文新聞標題：經濟成長";
+
+struct FixtureCase {
+    const char *name;
+    const char *file;
+    const char *httpCharset;
+    const char *encoding;
+    const char16_t *prolog;
+    const char16_t *title;
+};
+
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FeedDecoderFixture : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FeedDecoderFixture, DecodesRealEncodedBytes)
+{
+    const FixtureCase &c = GetParam();
+    const QByteArray bytes = fixture(c.file);
+    const QByteArray http = c.httpCharset;
+    EXPECT_EQ(FeedDecoder::detectEncoding(bytes, http), QByteArray(c.encoding));
+    EXPECT_EQ(FeedDecoder::decode(bytes, http), feedText(c.prolog, c.title));
+}
+
+// The GB18030-only 𠮷 (four bytes) and GBK's one-byte € show which decoder really ran.
+const FixtureCase fixtureCases[] = {
+    {"GbkDeclared", "gbk.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"GBK\"?>\n", u"中文新闻标题：经济增长€"},
+    {"Gb2312Declared", "gb2312.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"GB2312\"?>\n", simplified},
+    {"Gb18030Declared", "gb18030.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"gb18030\"?>\n", u"中文新闻标题：经济增长：𠮷€"},
+    {"GbkDeclaredOnGb18030Bytes", "gbk-labelled-gb18030.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"gbk\"?>\n", u"中文新闻标题：经济增长：𠮷"},
+    {"Big5Declared", "big5.xml", "", "Big5",
+     u"<?xml version=\"1.0\" encoding=\"big5\"?>\n", traditional},
+    {"ShiftJisDeclared", "shift_jis.xml", "", "Shift_JIS",
+     u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n", u"日本語のニュース"},
+    {"Windows1252Declared", "windows-1252.xml", "", "windows-1252",
+     u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", u"Café à 5 €"},
+    {"Utf8Undeclared", "utf8-undeclared.xml", "", "UTF-8", u"", simplified},
+    {"Utf8BomWinsOverDeclaration", "utf8-bom-declared-gbk.xml", "", "UTF-8",
+     u"<?xml version=\"1.0\" encoding=\"GBK\"?>\n", simplified},
+    {"Utf16LeBom", "utf16le-bom.xml", "", "UTF-16LE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", traditional},
+    {"Utf16BeBom", "utf16be-bom.xml", "", "UTF-16BE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", traditional},
+    {"Utf16BomWinsOverHttp", "utf16le-bom.xml", "GBK", "UTF-16LE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", traditional},
+    {"Utf16LeWithoutBom", "utf16le-nobom.xml", "", "UTF-16LE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", simplified},
+    {"Utf16BeWithoutBom", "utf16be-nobom.xml", "", "UTF-16BE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", simplified},
+    {"HttpCharsetWithoutDeclaration", "big5-undeclared.xml", "big5", "Big5", u"", traditional},
+    {"QuotedHttpCharset", "big5-undeclared.xml", " \"Big5\" ", "Big5", u"", traditional},
+    {"DeclarationWinsOverHttp", "gbk.xml", "Big5", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"GBK\"?>\n", u"中文新闻标题：经济增长€"},
+    {"UndeclaredGbkIsGb18030", "gbk-undeclared.xml", "", "GB18030", u"", simplified},
+    {"UnknownDeclarationOnUtf8", "unknown-utf8.xml", "", "UTF-8",
+     u"<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?>\n", simplified},
+    {"UnknownDeclarationOnGbk", "unknown-gbk.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?>\n", simplified},
+    {"UnknownDeclarationDefersToHttp", "unknown-big5.xml", "big5", "Big5",
+     u"<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?>\n", traditional},
+    {"Utf16DeclaredOnGbkBytes", "utf16-declared-gbk.xml", "", "GB18030",
+     u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", simplified},
+    {"Utf16HttpCharsetOnGbkBytes", "gbk-undeclared.xml", "utf-16", "GB18030", u"", simplified},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, FeedDecoderFixture, testing::ValuesIn(fixtureCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// How the declaration is found: only at the very start, in either quote style.
+TEST(FeedDecoderDeclaration, IsReadOnlyFromTheLeadingXmlDeclaration)
+{
+    const struct {
+        std::string_view document;
+        const char *encoding;
+    } cases[] = {
+        {"<?xml version='1.0' encoding='big5'?><rss/>", "Big5"},
+        {" \r\n\t<?xml version=\"1.0\" encoding = \"big5\" ?><rss/>", "Big5"},
+        {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"big5\"?><rss/>", "Big5"},
+        {"<?xml version=\"1.0\"?><rss encoding=\"big5\"/>", "UTF-8"},
+        {"<!-- c --><?xml version=\"1.0\" encoding=\"big5\"?><rss/>", "UTF-8"},
+        {"<?xml-stylesheet href=\"a.xsl\" encoding=\"big5\"?><rss/>", "UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"big5><rss/>", "UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"\"?><rss/>", "UTF-8"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FeedDecoder::detectEncoding(bytesOf(c.document)), QByteArray(c.encoding))
+            << c.document;
+    }
+}
+
+TEST(FeedDecoderDeclaration, NamesAreCanonical)
+{
+    const struct {
+        const char *label;
+        const char *encoding;
+    } cases[] = {
+        {"utf8", "UTF-8"},
+        {"UTF-8", "UTF-8"},
+        {"iso-8859-1", "ISO-8859-1"},
+        {"latin1", "ISO-8859-1"},
+        {"windows-1252", "windows-1252"},
+        {"shift_jis", "Shift_JIS"},
+        {"big5", "Big5"},
+        {"x-big5", "Big5"},
+        {"GB2312", "GB18030"},
+        {"gbk", "GB18030"},
+        {"CP936", "GB18030"},
+        {"x-gbk", "GB18030"},
+        {"EUC-CN", "GB18030"},
+        {"GB_2312-80", "GB18030"},
+        {"csGB2312", "GB18030"},
+        {"windows-936", "GB18030"},
+        {"gb18030", "GB18030"},
+        // Multi-byte units or EBCDIC cannot have written this ASCII declaration.
+        {"UTF-16", "UTF-8"},
+        {"UTF-16LE", "UTF-8"},
+        {"UTF-32", "UTF-8"},
+        {"IBM037", "UTF-8"},
+        // Converter options are not encoding names.
+        {"ISO-8859-1,swaplfnl", "UTF-8"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray document = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"")
+            + c.label + QByteArrayLiteral("\"?><rss/>");
+        EXPECT_EQ(FeedDecoder::detectEncoding(document), QByteArray(c.encoding)) << c.label;
+        EXPECT_EQ(FeedDecoder::detectEncoding(QByteArrayLiteral("<rss/>"), c.label),
+                  QByteArray(c.encoding))
+            << "HTTP " << c.label;
+    }
+}
+
+// Bad, truncated or odd-length bytes become U+FFFD and decoding goes on.
+TEST(FeedDecoderMalformed, BadBytesBecomeReplacementCharacters)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view bytes;
+        const char16_t *text;
+    } cases[] = {
+        {""sv, u""},
+        {"\xEF\xBB\xBF"sv, u""},
+        {"\xFF\xFE" "A\0B"sv, u"A\uFFFD"},
+        {"\xFE\xFF" "\0A\0"sv, u"A\uFFFD"},
+        {"<\0?\0x"sv, u"<?\uFFFD"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>a\xFF" "b"sv,
+         u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>a\uFFFDb"},
+        {"<?xml version=\"1.0\" encoding=\"gbk\"?>\xD6\xD0\xD6"sv,
+         u"<?xml version=\"1.0\" encoding=\"gbk\"?>中\uFFFD"},
+        {"<?xml version=\"1.0\" encoding=\"big5\"?>\xA4\xA4\xA4"sv,
+         u"<?xml version=\"1.0\" encoding=\"big5\"?>中\uFFFD"},
+        // ICU's own substitution would give U+001A here.
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>a\xFD" "b"sv,
+         u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>a\uFFFDb"},
+        {"a\xFF" "b"sv, u"a\uFFFDb"},
+        {"\x80"sv, u"€"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = bytesOf(c.bytes);
+        EXPECT_EQ(FeedDecoder::decode(bytes), QString::fromUtf16(c.text)) << bytes.toHex(' ').constData();
+    }
+}
+
+TEST(FeedDecoderMalformed, EveryConverterSubstitutesWithReplacementCharacter)
+{
+    using namespace std::string_view_literals;
+    const char *labels[] = {"UTF-8",     "UTF-16",      "UTF-32",    "GB18030",    "Big5",
+                            "Shift_JIS", "EUC-KR",      "EUC-JP",    "ISO-2022-JP", "UTF-7",
+                            "HZ-GB-2312", "Big5-HKSCS", "KOI8-R",    "IBM037"};
+    const std::string_view inputs[] = {"\xFF"sv, "\x81"sv, "\xFD\xFE"sv, "\xE4\xB8"sv,
+                                       "\x95\x34\xB2"sv, "\x1B$B"sv, "+Ze"sv, "~{"sv, "\0"sv};
+    for (const char *label : labels) {
+        for (const std::string_view input : inputs) {
+            const QString text = FeedDecoder::decode(bytesOf(input), label);
+            EXPECT_FALSE(text.contains(QChar(0x1A)))
+                << label << ' ' << bytesOf(input).toHex(' ').constData();
+        }
+    }
+}
+
+} // namespace

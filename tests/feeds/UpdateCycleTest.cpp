@@ -1,1 +1,233 @@
+#include "feeds/UpdateCycle.h"
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+class RecordingTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int pictureIndex) override { shown.append(pictureIndex); }
+    QList<int> shown;
+};
+
+class UpdateCycleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The delivered sources live on the internet; tests use their own.
+        db.exec(QStringLiteral("delete from rssid"));
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        sources.setDatabaseName(db.path());
+        sources.setRecordSource(QStringLiteral("rssid"));
+        cycle.resetSharedState();
+    }
+
+    void addSource(const QString &name, const QString &path, const QByteArray &body, int delayMs = 0, int status = 200)
+    {
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.delayMs = delayMs;
+        response.status = status;
+        server.setResponse(path, response);
+        addSourceRow(QStringLiteral("'%1'").arg(name), QStringLiteral("'%1'").arg(server.url(path)), -1);
+    }
+
+    void addSourceRow(const QString &nameSql, const QString &addressSql, int gx)
+    {
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values (%1, %2, %3, 0)").arg(nameSql, addressSql).arg(gx));
+    }
+
+    // Runs one pass through the given tick and waits for it to end.
+    bool passThrough(void (UpdateCycle::*tick)())
+    {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        (cycle.*tick)();
+        if (!waitUntil([&] { return !finished.isEmpty(); }))
+            return false;
+        return finished.first().first().toBool();
+    }
+
+    TempDatabase db;
+    LoopbackHttpServer server;
+    DatabaseView items;
+    DatabaseView sources;
+    NewItems newItems;
+    RecordingTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+};
+
+} // namespace
+
+TEST_F(UpdateCycleTest, TimersMatchTheCycle)
+{
+    EXPECT_EQ(cycle.Timer1().interval(), 1000);
+    EXPECT_EQ(cycle.Timer2().interval(), 61000);
+    EXPECT_EQ(cycle.Timer3().interval(), 10000);
+    EXPECT_FALSE(cycle.Timer1().isActive());
+    EXPECT_FALSE(cycle.Timer2().isActive());
+    cycle.start();
+    EXPECT_TRUE(cycle.Timer3().isActive());
+    EXPECT_EQ(cycle.Timer2Ticks(), 1);
+    EXPECT_EQ(cycle.PopupPending(), 0);
+}
+
+TEST_F(UpdateCycleTest, FirstPassWithoutMarkedSourcesStartsTheCycle)
+{
+    addSource(QStringLiteral("not marked"), QStringLiteral("/off.xml"), rssDocumentOf(QStringLiteral("off"), 2));
+    db.exec(QStringLiteral("update rssid set gx = 0"));
+    cycle.start();
+    EXPECT_FALSE(passThrough(&UpdateCycle::onTimer3));
+    EXPECT_FALSE(cycle.Timer3().isActive());
+    EXPECT_TRUE(cycle.Timer2().isActive());
+    EXPECT_FALSE(cycle.Timer1().isActive());
+    EXPECT_EQ(cycle.PopupPending(), 0);
+    EXPECT_EQ(server.totalRequests(), 0);
+    EXPECT_TRUE(tray.shown.isEmpty());
+}
+
+TEST_F(UpdateCycleTest, FirstPassStoresInSourceOrderThenWaitsForThePopup)
+{
+    // The first source answers last; its items still come first.
+    addSource(QStringLiteral("慢源"), QStringLiteral("/slow.xml"), rssDocumentOf(QStringLiteral("slow"), 2), 300);
+    addSource(QStringLiteral("快源"), QStringLiteral("/fast.xml"), rssDocumentOf(QStringLiteral("fast"), 2));
+    cycle.start();
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    ASSERT_EQ(newItems.count(), 4);
+    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("slow0"));
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 2), QStringLiteral("慢源"));
+    EXPECT_EQ(newItems.cell(NewItems::Title, 3), QStringLiteral("fast0"));
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 4), QStringLiteral("快源"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from (select bt from newrss order by rowid)")).toString(),
+              QStringLiteral("slow0,slow1,fast0,fast1"));
+    EXPECT_EQ(cycle.PopupPending(), -1);
+    EXPECT_TRUE(cycle.Timer1().isActive());
+    EXPECT_FALSE(cycle.Timer2().isActive());
+    EXPECT_FALSE(cycle.Timer3().isActive());
+
+    // Blinking alternates the looks, starting with the alternate one.
+    cycle.onTimer1();
+    cycle.onTimer1();
+    cycle.onTimer1();
+    EXPECT_EQ(tray.shown, (QList<int>{1, 0, 1}));
+
+    cycle.clearPopupPending();
+    cycle.popupOpened();
+    EXPECT_FALSE(cycle.Timer1().isActive());
+    EXPECT_FALSE(cycle.Timer2().isActive());
+    EXPECT_EQ(tray.shown.last(), 0);
+    cycle.popupClosed();
+    EXPECT_TRUE(cycle.Timer2().isActive());
+    EXPECT_FALSE(cycle.Timer1().isActive());
+    EXPECT_EQ(newItems.count(), 0);
+    EXPECT_EQ(newItems.upperRow(), 1);
+    EXPECT_EQ(cycle.BlinkPhase(), 1);
+}
+
+TEST_F(UpdateCycleTest, RegularPassesComeOnTheFifthThenEveryFourthTick)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/feed.xml"), rssDocumentOf(QStringLiteral("same"), 2));
+    ASSERT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    cycle.popupClosed();
+    ASSERT_EQ(server.totalRequests(), 1);
+
+    for (int tick = 0; tick < 4; ++tick)
+        cycle.onTimer2();
+    EXPECT_EQ(cycle.Timer2Ticks(), 5);
+    QTest::qWait(50);
+    EXPECT_EQ(server.totalRequests(), 1);
+    EXPECT_FALSE(passThrough(&UpdateCycle::onTimer2));   // the fifth tick: nothing new
+    EXPECT_EQ(server.totalRequests(), 2);
+    EXPECT_EQ(cycle.Timer2Ticks(), 2);
+    EXPECT_TRUE(cycle.Timer2().isActive());
+
+    for (int tick = 0; tick < 3; ++tick)
+        cycle.onTimer2();
+    EXPECT_FALSE(passThrough(&UpdateCycle::onTimer2));
+    EXPECT_EQ(server.totalRequests(), 3);
+}
+
+TEST_F(UpdateCycleTest, TickDuringAPassOnlyRaisesTheCounter)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/slow.xml"), rssDocumentOf(QStringLiteral("s"), 1), 300);
+    for (int tick = 0; tick < 5; ++tick)
+        cycle.onTimer2();
+    ASSERT_TRUE(cycle.passRunning());
+    cycle.onTimer2();
+    cycle.onTimer2();
+    EXPECT_EQ(cycle.Timer2Ticks(), 4);
+    EXPECT_EQ(cycle.PopupPending(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !cycle.passRunning(); }));
+    EXPECT_EQ(server.totalRequests(), 1);
+    EXPECT_EQ(cycle.PopupPending(), -1);
+    EXPECT_FALSE(cycle.Timer2().isActive());
+}
+
+TEST_F(UpdateCycleTest, BrokenSourcesAddNothingAndThePassGoesOn)
+{
+    addSourceRow(QStringLiteral("null"), QStringLiteral("'%1'").arg(server.url(QStringLiteral("/nameless.xml"))), -1);
+    addSourceRow(QStringLiteral("'no address'"), QStringLiteral("null"), -1);
+    addSource(QStringLiteral("error"), QStringLiteral("/500.xml"), rssDocumentOf(QStringLiteral("err"), 2), 0, 500);
+    addSource(QStringLiteral("malformed"), QStringLiteral("/bad.xml"), QByteArray("<rss><channel><item><title>x</title>"));
+    addSourceRow(QStringLiteral("'unreachable'"), QStringLiteral("'http://127.0.0.1:1/feed.xml'"), -1);
+    addSource(QStringLiteral("good"), QStringLiteral("/good.xml"), rssDocumentOf(QStringLiteral("good"), 1));
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    EXPECT_EQ(newItems.count(), 1);
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 1), QStringLiteral("good"));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/nameless.xml")), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 1);
+}
+
+TEST_F(UpdateCycleTest, NewItemsWithAnEmptyFirstLinkStillCount)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/nolink.xml"),
+              rssDocument({{QStringLiteral("no link"), std::nullopt, {}, {}},
+                           {QStringLiteral("with link"), QStringLiteral("http://a.example/"), {}, {}}}));
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    EXPECT_EQ(cycle.PopupPending(), -1);
+    EXPECT_TRUE(cycle.Timer1().isActive());
+}
+
+TEST_F(UpdateCycleTest, SourceTickedAfterStartTakesPartInTheNextPass)
+{
+    addSource(QStringLiteral("later"), QStringLiteral("/later.xml"), rssDocumentOf(QStringLiteral("later"), 1));
+    db.exec(QStringLiteral("update rssid set gx = 0"));
+    EXPECT_FALSE(passThrough(&UpdateCycle::onTimer3));
+
+    sources.setRecordSource(QStringLiteral("rssid"));
+    ASSERT_TRUE(sources.findFirst(QStringLiteral("bt"), QStringLiteral("later")));
+    ASSERT_TRUE(sources.edit());
+    sources.setValue(QStringLiteral("gx"), 1);
+    ASSERT_TRUE(sources.update());
+    for (int tick = 0; tick < 4; ++tick)
+        cycle.onTimer2();
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer2));
+    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("later0"));
+}
+
+TEST_F(UpdateCycleTest, WithoutADatabaseThePassFindsNothing)
+{
+    sources.setDatabaseName(db.folder() + QStringLiteral("/missing.mdb"));
+    EXPECT_FALSE(passThrough(&UpdateCycle::onTimer3));
+    EXPECT_TRUE(cycle.Timer2().isActive());
+    EXPECT_EQ(cycle.PopupPending(), 0);
+}

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -11,7 +12,12 @@ namespace hyt::test {
 template <typename Pred>
 bool waitUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     return QTest::qWaitFor(done, QDeadlineTimer(limit));
+#else
+    // Before Qt 6.7 qWaitFor takes milliseconds only.
+    return QTest::qWaitFor(done, int(limit.count()));
+#endif
 }
 
 } // namespace hyt::test

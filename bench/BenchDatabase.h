@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace hyt::bench {
+
+// A copy of the delivered database in a temporary folder, without its
+// built-in sources, with a side connection for bulk arranging.
+class BenchDatabase {
+public:
+    BenchDatabase();
+    ~BenchDatabase();
+
+    QString path() const { return m_dir.path() + QStringLiteral("/rss.mdb"); }
+    bool exec(const QString &sql);
+    // Fills newrss with `count` items of realistic size, in one transaction.
+    void fillItems(int count);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
+
+} // namespace hyt::bench
