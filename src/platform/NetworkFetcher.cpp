@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
@@ -307,6 +308,12 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         }
         finishJob(job, failure(error));
     };
+
+    // The transfer timeout only notices silence; a feed that trickles is cut off here.
+    QTimer::singleShot(m_limits.timeout, reply, [job, reply, failNow] {
+        if (job->reply == reply)
+            failNow(QStringLiteral("timed out: ") + reply->url().toString());
+    });
 
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
         if (job->reply != reply)

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,10 +12,6 @@
 using hyt::FeedDecoder;
 using namespace Qt::StringLiterals;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hyt;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hyt;

@@ -1,5 +1,7 @@
 #include "feeds/NewItems.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using hyt::NewItems;

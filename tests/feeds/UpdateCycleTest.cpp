@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hyt;

@@ -282,6 +282,11 @@ struct FailureCase {
     const char *errorHint = nullptr;   // a word the error should contain
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 NetworkFetcher::Limits withTimeout(std::chrono::milliseconds timeout)
 {
     NetworkFetcher::Limits limits;
@@ -332,6 +337,14 @@ const FailureCase kFailures[] = {
          return s.url(QStringLiteral("/late"));
      },
      withTimeout(300ms), "timed out"},
+    {"TrickleThatNeverFallsSilentPastTheTimeout",
+     [](LoopbackHttpServer &s, const QTemporaryDir &) {
+         Response r = ok(QByteArray(100, 'a'));
+         r.trickleMs = 50;
+         s.setResponse(QStringLiteral("/trickle"), r);
+         return s.url(QStringLiteral("/trickle"));
+     },
+     withTimeout(400ms), "timed out"},
     {"OversizeAnnouncedByContentLength",   // the real default limit of 16 MiB
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/big"), ok(QByteArray(17 * 1024 * 1024, 'a')));

@@ -200,10 +200,29 @@ private:
         if (!hasHeader(response.headers, "Connection"))
             out += "Connection: close\r\n";
         out += "\r\n";
+        if (response.trickleMs > 0) {
+            socket->write(out);
+            trickle(socket, body, response.trickleMs);
+            return;
+        }
         out += body;
         socket->write(out);
         // Closes once every byte has been written; `disconnected` then deletes it.
         socket->disconnectFromHost();
+    }
+
+    // Sends the body one byte at a time, `intervalMs` apart.
+    void trickle(QTcpSocket *socket, QByteArray rest, int intervalMs)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (rest.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(rest.left(1));
+        QTimer::singleShot(intervalMs, Qt::PreciseTimer, socket,
+                           [this, socket, rest = rest.mid(1), intervalMs] { trickle(socket, rest, intervalMs); });
     }
 
     LoopbackHttpServer *m_owner;

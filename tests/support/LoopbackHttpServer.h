@@ -27,6 +27,7 @@ public:
         int delayMs = 0;            // wait this long before answering
         bool gzip = false;          // send the body gzip-compressed with Content-Encoding: gzip
         bool omitLength = false;    // no Content-Length: the body ends when the connection closes
+        int trickleMs = 0;          // send the body a byte at a time, this many ms apart
     };
 
     // Refuses any address outside 127.0.0.0/8 and ::1.
