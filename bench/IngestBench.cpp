@@ -8,7 +8,6 @@
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -62,12 +61,3 @@ void BM_IngestNewItems(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_IngestNewItems)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,7 +13,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -96,12 +95,3 @@ void BM_UpdatePass(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_UpdatePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
