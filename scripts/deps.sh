@@ -4,9 +4,10 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite
+  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
+  xvfb icewm x11-utils xauth fonts-wqy-zenhei
 )
 
 missing=()

@@ -1,13 +1,28 @@
-#include "app/HeadlessReader.h"
-#include "store/StorePaths.h"
+#include "app/Application.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFont>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("hongyuetai"));
-    hyt::HeadlessReader reader(hyt::StorePaths::databasePath());
+#ifdef Q_OS_UNIX
+    // The web engine's sandbox refuses to run as root; ordinary users keep it.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("hongyuetai"));
+    // The program lives in the tray: hiding its last window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+
+    hyt::Application reader;
     reader.start();
     return app.exec();
 }

@@ -59,8 +59,16 @@ UpdateCycle::~UpdateCycle()
 void UpdateCycle::resetSharedState()
 {
     m_timer2Ticks = 1;
-    m_popupPending = 0;
+    setPopupPending(0);
     m_newItems.reset();
+}
+
+void UpdateCycle::setPopupPending(qint16 value)
+{
+    const bool changed = value != m_popupPending;
+    m_popupPending = value;
+    if (changed)
+        Q_EMIT popupPendingChanged(value != 0);
 }
 
 void UpdateCycle::start()
@@ -95,7 +103,7 @@ void UpdateCycle::onTimer3()
 void UpdateCycle::afterFirstPass(bool found)
 {
     if (found) {
-        m_popupPending = -1;
+        setPopupPending(-1);
         m_timer1.start();
     } else {
         m_timer2.start();
@@ -106,7 +114,7 @@ void UpdateCycle::afterCyclePass(bool found)
 {
     if (!found)
         return;
-    m_popupPending = -1;
+    setPopupPending(-1);
     m_timer1.start();
     m_timer2.stop();
 }

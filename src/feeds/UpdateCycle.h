@@ -58,12 +58,13 @@ public:
     qint16 BlinkPhase() const { return m_blinkPhase; }
     // True (-1) while new items wait for the popup.
     qint16 PopupPending() const { return m_popupPending; }
-    void clearPopupPending() { m_popupPending = 0; }
+    void clearPopupPending() { setPopupPending(0); }
     bool passRunning() const { return m_pass != nullptr; }
 
 Q_SIGNALS:
     // After every pass; `found` tells whether it stored new items.
     void passFinished(bool found);
+    void popupPendingChanged(bool pending);
 
 private:
     struct Pass;
@@ -73,6 +74,7 @@ private:
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);
+    void setPopupPending(qint16 value);
 
     FeedReader &m_reader;
     FeedIngestion &m_ingestion;

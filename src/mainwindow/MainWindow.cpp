@@ -1,0 +1,340 @@
+#include "mainwindow/MainWindow.h"
+
+#include "feeds/FeedReader.h"
+#include "mainwindow/LinkLabel.h"
+#include "mainwindow/OtherWindows.h"
+#include "mainwindow/ProgramIcons.h"
+#include "mainwindow/ProportionalLayout.h"
+#include "platform/BrowserPane.h"
+#include "store/ReadMarks.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace hyt {
+
+namespace {
+
+constexpr int kTwips = ProportionalLayout::kTwipsPerPixel;
+const QColor kDarkRed(192, 0, 0);       // &H000000C0&
+const QColor kLinkBlue(0, 0, 192);      // &H00C00000&
+const QColor kViewedRed(255, 0, 0);     // colour value 255
+
+QRect twips(int left, int top, int width, int height)
+{
+    const auto px = [](int t) { return qRound(double(t) / kTwips); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+struct LinkLabelPlace {
+    const char16_t *caption;
+    int left;
+    int width;
+};
+
+// Left to right they read 淘宝特卖, 商城导航, 天猫商城, 女装频道, 男装频道, 购物客.
+constexpr LinkLabelPlace kLabel3[] = {
+    {u"淘宝特卖", 5400, 855}, {u"商城导航", 6600, 855}, {u"天猫商城", 7800, 855},
+    {u"购物客", 11400, 735},  {u"女装频道", 9000, 855}, {u"男装频道", 10200, 855},
+};
+
+struct ListColumn {
+    const char16_t *caption;
+    int width;
+};
+constexpr ListColumn kColumns[] = {{u"标题", 6500}, {u"链接", 4200}, {u"作者", 1500}, {u"日期", 2000}};
+
+} // namespace
+
+MainWindow::MainWindow(const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_ingestion(*services.reader, m_data1, m_newItems)
+    , m_cycle(*services.reader, m_ingestion, m_data2, m_newItems, *this)
+    , m_trayModule(*services.tray)
+    , m_links(*services.shell)
+{
+    setObjectName(QStringLiteral("form1"));
+    setWindowTitle(QStringLiteral("鸿阅台"));
+    setWindowIcon(ProgramIcons::programIcon());
+    resize(kDesignWidth, kDesignHeight);
+    buildControls();
+    buildPictures();
+    buildMenu();
+
+    m_timer4.setObjectName(QStringLiteral("Timer4"));
+    m_timer4.setInterval(3000);
+    connect(&m_timer4, &QTimer::timeout, this, [this] {
+        m_timer4.stop();
+        if (m_timer4Action)
+            m_timer4Action();
+    });
+    m_trayModule.setPopupHooks([this] { return m_cycle.PopupPending() != 0; }, [this] { m_cycle.clearPopupPending(); },
+                               [this] {
+                                   if (m_services.others)
+                                       m_services.others->showPopup();
+                               });
+    connect(&m_cycle, &UpdateCycle::popupPendingChanged, this, [this](bool pending) { m_trayModule.watchHover(pending); });
+}
+
+MainWindow::~MainWindow() = default;
+
+QLabel *MainWindow::Label1() const
+{
+    return m_label1;
+}
+
+void MainWindow::buildControls()
+{
+    auto *label2 = new QLabel(QStringLiteral("当前栏目:"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(twips(120, 120, 855, 255));
+
+    m_label1 = new LinkLabel(QString(), kDarkRed, this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(twips(1080, 120, 2055, 255));
+    m_label1->setFont(label2->font());
+    m_label1->setCursor(Qt::ArrowCursor);
+    // What the caption was to open was never settled; the opener refuses an empty link.
+    connect(m_label1, &LinkLabel::clicked, this, [this] { OpenLink(QString()); });
+
+    auto *command3 = new QPushButton(QStringLiteral("历史记录"), this);
+    command3->setObjectName(QStringLiteral("Command3"));
+    command3->setGeometry(twips(3240, 50, 855, 375));
+    connect(command3, &QPushButton::clicked, this, [this] {
+        if (m_services.others)
+            m_services.others->showHistory();
+    });
+    auto *command2 = new QPushButton(QStringLiteral("RSS源"), this);
+    command2->setObjectName(QStringLiteral("Command2"));
+    command2->setGeometry(twips(4320, 50, 855, 375));
+    connect(command2, &QPushButton::clicked, this, [this] {
+        if (m_services.others)
+            m_services.others->showSources();
+    });
+
+    for (std::size_t i = 0; i < m_label3.size(); ++i) {
+        m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, this);
+        m_label3[i]->setObjectName(QStringLiteral("Label3(%1)").arg(i));
+        m_label3[i]->setGeometry(twips(kLabel3[i].left, 150, kLabel3[i].width, 255));
+    }
+    auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    label4->setGeometry(twips(12360, 150, 375, 225));
+    connect(label4, &LinkLabel::clicked, this, [this] {
+        if (m_services.others)
+            m_services.others->showAbout();
+    });
+
+    buildList();
+
+    m_picture1 = new QWidget(this);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->setGeometry(twips(0, 7305, 12885, 1455));
+    if (m_services.browser) {
+        QWidget *browser = m_services.browser->widget();
+        browser->setParent(m_picture1);
+        browser->setObjectName(QStringLiteral("WebBrowser1"));
+        browser->setGeometry(twips(0, 0, 12855, 1455));
+    }
+}
+
+void MainWindow::buildList()
+{
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lvItem"));
+    m_list->setGeometry(twips(120, 480, 12675, 6855));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsMovable(false);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            openItem(item->text(1));
+    });
+}
+
+void MainWindow::buildPictures()
+{
+    const QIcon looks[] = {ProgramIcons::programIcon(), ProgramIcons::alternateIcon()};
+    for (std::size_t i = 0; i < m_picture2.size(); ++i) {
+        m_picture2[i] = new QLabel(this);
+        m_picture2[i]->setObjectName(QStringLiteral("Picture2(%1)").arg(i));
+        m_picture2[i]->setPixmap(looks[i].pixmap(32, 32));
+        m_picture2[i]->setProperty("icon", QVariant::fromValue(looks[i]));
+        m_picture2[i]->hide();
+    }
+}
+
+void MainWindow::buildMenu()
+{
+    m_trayMenu = new QMenu(QStringLiteral("Popup"), this);
+    m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
+    QAction *show = m_trayMenu->addAction(QStringLiteral("查询历史记录●RSS源添加查看"));
+    show->setObjectName(QStringLiteral("DKZC"));
+    connect(show, &QAction::triggered, this, [this] { this->show(); });
+    m_trayMenu->addSeparator()->setObjectName(QStringLiteral("mnuTraySep"));
+    QAction *quit = m_trayMenu->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("mnuTrayClose"));
+    connect(quit, &QAction::triggered, this, &MainWindow::Exit);
+}
+
+void MainWindow::Load()
+{
+    m_exitRequested = false;
+    m_cycle.resetSharedState();
+
+    for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
+        view->setDatabaseName(m_services.databasePath);
+    m_data1.setRecordSource(QStringLiteral("newrss"));
+    m_data2.setRecordSource(QStringLiteral("rssid"));
+    m_data3.setRecordSource(QStringLiteral("csb"));
+    m_data3.refresh();
+    m_data2.refresh();
+    m_data1.refresh();
+
+    // Unreadable settings keep the program in the tray, where it can always be reached.
+    m_startHidden = settingIsOn(QStringLiteral("yc"));
+
+    ProportionalLayout::SaveLayout(this);
+    m_trayModule.TrayAdd(this, m_trayMenu);
+    m_trayModule.TraySetTip(QStringLiteral("鸿阅台"));
+
+    m_list->setEnabled(false);
+    m_list->setColumnCount(int(std::size(kColumns)));
+    QStringList captions;
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+        captions << QString::fromUtf16(kColumns[i].caption);
+        m_list->setColumnWidth(int(i), qRound(double(kColumns[i].width) / kTwips));
+    }
+    m_list->setHeaderLabels(captions);
+
+    if (m_services.browser) {
+        m_services.browser->navigate(QUrl(QStringLiteral("about:blank")));
+        m_services.browser->setSilent(true);
+        m_services.browser->navigate(QUrl(m_services.settings.bannerAddress));
+    }
+
+    m_cycle.start();
+    m_timer4.start();
+    if (!m_startHidden)
+        showMaximized();
+}
+
+bool MainWindow::settingIsOn(const QString &name)
+{
+    if (!m_data3.findFirst(QStringLiteral("csm"), name) || m_data3.noMatch())
+        return true;
+    return qAbs(m_data3.value(QStringLiteral("cs")).toInt()) == 1;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_exitRequested && settingIsOn(QStringLiteral("gb"))) {
+        event->ignore();
+        hide();
+        return;
+    }
+    event->accept();
+    Q_EMIT ended();
+}
+
+void MainWindow::Exit()
+{
+    m_exitRequested = true;
+    if (m_services.others)
+        m_services.others->closeAll();
+    close();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ProportionalLayout::ApplyLayout(this);
+    dockBottomPane();
+}
+
+void MainWindow::dockBottomPane()
+{
+    const int height = m_picture1->height();
+    m_picture1->setGeometry(0, this->height() - height, width(), height);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Minimised, the program lives on in the tray only.
+    if (isMinimized())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    else if (!isMaximized() && !isFullScreen())
+        show();
+}
+
+void MainWindow::TraySetIcon(int pictureIndex)
+{
+    if (pictureIndex >= 0 && pictureIndex < int(m_picture2.size()))
+        m_trayModule.TraySetIcon(m_picture2[pictureIndex]);
+}
+
+void MainWindow::RssXmlPrase(const QString &address, const QString &sourceId)
+{
+    m_list->setEnabled(true);
+    m_list->clear();
+    m_ingestion.RssXmlPrase(address, sourceId, [this](const QList<NewsListRow> &rows) { showRows(rows); });
+}
+
+void MainWindow::showRows(const QList<NewsListRow> &rows)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const NewsListRow &row : rows) {
+        auto *item = new QTreeWidgetItem(QStringList{row.title, row.link, row.author, row.date});
+        if (row.viewed)
+            item->setForeground(0, kViewedRed);
+        items.append(item);
+    }
+    m_list->clear();
+    m_list->addTopLevelItems(items);
+}
+
+void MainWindow::RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName)
+{
+    m_ingestion.RssXmlPrasekk(address, sourceId, sourceName);
+}
+
+void MainWindow::openItem(const QString &link)
+{
+    if (link.isEmpty())
+        return;
+    OpenLink(link);
+    MarkItemRead(link);
+}
+
+void MainWindow::OpenLink(const QString &link)
+{
+    m_links.OpenLink(link);
+}
+
+void MainWindow::MarkItemRead(const QString &link)
+{
+    ReadMarks::MarkItemRead(m_data1, link);
+}
+
+void MainWindow::OpenSite(const QString &link)
+{
+    OpenLink(link);
+}
+
+void MainWindow::Openqq(const QString &link)
+{
+    OpenLink(link);
+}
+
+} // namespace hyt

@@ -1,0 +1,20 @@
+#include "store/ProgramSettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace hyt {
+
+ProgramSettings ProgramSettings::load(const QString &folder)
+{
+    ProgramSettings settings;
+    const QString path = folder + QLatin1Char('/') + fileName();
+    if (!QFileInfo(path).isFile())
+        return settings;
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("addresses"));
+    settings.bannerAddress = file.value(QStringLiteral("banner"), settings.bannerAddress).toString();
+    return settings;
+}
+
+} // namespace hyt

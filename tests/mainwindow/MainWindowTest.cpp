@@ -1,0 +1,350 @@
+#include "mainwindow/MainWindow.h"
+
+#include "feeds/FeedReader.h"
+#include "mainwindow/OtherWindows.h"
+#include "platform/NetworkFetcher.h"
+#include "support/FakeBrowserPane.h"
+#include "support/FakeShell.h"
+#include "support/FakeTray.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+class RecordingWindows : public OtherWindows {
+public:
+    void showHistory() override { calls << QStringLiteral("history"); }
+    void showSources() override { calls << QStringLiteral("sources"); }
+    void showAbout() override { calls << QStringLiteral("about"); }
+    void showPopup() override { calls << QStringLiteral("popup"); }
+    void closeAll() override { calls << QStringLiteral("closeAll"); }
+    QStringList calls;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        // The delivered sources live on the internet; nothing here may fetch them.
+        db.exec(QStringLiteral("delete from rssid"));
+    }
+
+    MainWindow &window(const QString &databasePath = {})
+    {
+        MainWindow::Services services;
+        services.databasePath = databasePath.isEmpty() ? db.path() : databasePath;
+        services.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
+        services.reader = &reader;
+        services.shell = &shell;
+        services.tray = &tray;
+        services.browser = &browser;
+        services.others = &others;
+        m_window = std::make_unique<MainWindow>(services);
+        return *m_window;
+    }
+
+    void setSetting(const char *name, int value)
+    {
+        db.exec(QStringLiteral("update csb set cs = %1 where csm = '%2'").arg(value).arg(QLatin1String(name)));
+    }
+
+    // Shows a served feed in the list and waits for its rows.
+    void show(MainWindow &w, const QByteArray &feed, int rows)
+    {
+        LoopbackHttpServer::Response response;
+        response.body = feed;
+        server.setResponse(QStringLiteral("/feed.xml"), response);
+        w.RssXmlPrase(server.url(QStringLiteral("/feed.xml")), QStringLiteral("1"));
+        ASSERT_TRUE(waitUntil([&] { return w.lvItem()->topLevelItemCount() == rows; }));
+    }
+
+    void doubleClick(MainWindow &w, int row)
+    {
+        QTreeWidget *list = w.lvItem();
+        list->doItemsLayout();
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        // A view takes a double click only on the row its press began on.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    TempDatabase db;
+    LoopbackHttpServer server;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FakeShell shell;
+    FakeTray tray;
+    FakeBrowserPane browser;
+    RecordingWindows others;
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FreshStartShowsAnEmptyDisabledListAndPutsTheTrayUp)
+{
+    MainWindow &w = window();
+    w.Load();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("鸿阅台"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+
+    QTreeWidget *list = w.lvItem();
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    ASSERT_EQ(list->columnCount(), 4);
+    const QStringList captions{list->headerItem()->text(0), list->headerItem()->text(1), list->headerItem()->text(2),
+                               list->headerItem()->text(3)};
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("标题"), QStringLiteral("链接"), QStringLiteral("作者"), QStringLiteral("日期")}));
+    EXPECT_EQ(list->property("Tag").toString(), QStringLiteral("120   480   12675   6855   "));
+    EXPECT_TRUE(w.Label1()->text().isEmpty());
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("当前栏目:"));
+
+    EXPECT_TRUE(tray.added);
+    EXPECT_EQ(tray.tip, QStringLiteral("鸿阅台") + QString(61, QLatin1Char(' ')));
+    EXPECT_EQ(browser.navigations,
+              (QList<QUrl>{QUrl(QStringLiteral("about:blank")), QUrl(server.url(QStringLiteral("/banner.html")))}));
+    EXPECT_TRUE(browser.silent);
+    EXPECT_TRUE(w.cycle().Timer3().isActive());
+    EXPECT_TRUE(w.Timer4().isActive());
+    EXPECT_EQ(w.cycle().Timer2Ticks(), 1);
+    EXPECT_EQ(w.cycle().PopupPending(), 0);
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesAndPlaces)
+{
+    MainWindow &w = window();
+    w.Load();
+    const struct {
+        const char *name;
+        const char *tag;
+    } controls[] = {
+        {"Label2", "120   120   855   255   "},   {"Label1", "1080   120   2055   255   "},
+        {"Command3", "3240   45   855   375   "}, {"Command2", "4320   45   855   375   "},
+        {"Label3(0)", "5400   150   855   255   "}, {"Label3(3)", "11400   150   735   255   "},
+        {"Label4", "12360   150   375   225   "}, {"Picture1", "0   7305   12885   1455   "},
+        {"WebBrowser1", "0   0   12855   1455   "},
+    };
+    for (const auto &c : controls) {
+        QWidget *control = w.findChild<QWidget *>(QLatin1String(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->property("Tag").toString(), QLatin1String(c.tag)) << c.name;
+    }
+    for (const char *name : {"Picture2(0)", "Picture2(1)"}) {
+        QWidget *picture = w.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->isVisible());
+        EXPECT_FALSE(picture->property("icon").value<QIcon>().isNull());
+    }
+}
+
+TEST_F(MainWindowTest, HideAtStartFollowsTheSettingAndHidesWhenItCannotBeRead)
+{
+    const struct {
+        const char *sql;
+        bool hidden;
+    } cases[] = {
+        {"update csb set cs = 0 where csm = 'yc'", false},
+        {"update csb set cs = -1 where csm = 'yc'", true},
+        {"update csb set cs = 1 where csm = 'yc'", true},
+        {"update csb set cs = 2 where csm = 'yc'", false},
+        {"delete from csb where csm = 'yc'", true},
+    };
+    for (const auto &c : cases) {
+        TempDatabase fresh;
+        fresh.exec(QStringLiteral("delete from rssid"));
+        fresh.exec(QLatin1String(c.sql));
+        MainWindow &w = window(fresh.path());
+        w.Load();
+        EXPECT_EQ(w.isVisible(), !c.hidden) << c.sql;
+        EXPECT_TRUE(tray.added);
+    }
+    MainWindow &w = window(db.folder() + QStringLiteral("/missing.mdb"));
+    w.Load();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingHidesToTheTrayUntilTheSettingIsOff)
+{
+    MainWindow &w = window();
+    w.Load();
+    QSignalSpy ended(&w, &MainWindow::ended);
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ended.isEmpty());
+
+    // Changed elsewhere between two closes: the next close reads it afresh.
+    setSetting("gb", 0);
+    w.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ended.size(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingWithoutReadableSettingsHides)
+{
+    MainWindow &w = window(db.folder() + QStringLiteral("/missing.mdb"));
+    w.Load();
+    w.show();
+    QSignalSpy ended(&w, &MainWindow::ended);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(MainWindowTest, ExitClosesTheOtherWindowsThenEnds)
+{
+    MainWindow &w = window();
+    w.Load();
+    QSignalSpy ended(&w, &MainWindow::ended);
+    QAction *quit = w.mnuTray()->findChild<QAction *>(QStringLiteral("mnuTrayClose"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_TRUE(w.ExitRequested());
+    EXPECT_EQ(others.calls, QStringList{QStringLiteral("closeAll")});
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, TrayMenuHasItsThreeLines)
+{
+    MainWindow &w = window();
+    w.Load();
+    const QList<QAction *> actions = w.mnuTray()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("查询历史记录●RSS源添加查看"));
+    EXPECT_EQ(actions[0]->objectName(), QStringLiteral("DKZC"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("退出"));
+
+    w.hide();
+    actions[0]->trigger();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, TrayClicksRestoreTheWindowAndHoverOpensThePopupOnce)
+{
+    setSetting("yc", -1);
+    MainWindow &w = window();
+    w.Load();
+    ASSERT_FALSE(w.isVisible());
+    tray.raise(Tray::kLeftButtonUp);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+
+    tray.raise(Tray::kMouseMove);
+    EXPECT_TRUE(others.calls.isEmpty());
+
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(QStringLiteral("新"), 2);
+    server.setResponse(QStringLiteral("/f.xml"), feed);
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源', '%1', -1, 0)").arg(server.url(QStringLiteral("/f.xml"))));
+    QSignalSpy pass(&w.cycle(), &UpdateCycle::passFinished);
+    w.cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return !pass.isEmpty(); }));
+    EXPECT_TRUE(tray.watching);
+
+    // Blinking goes through the tray: the alternate look first.
+    const qint64 shownBefore = tray.icons.size();
+    w.cycle().onTimer1();
+    ASSERT_EQ(tray.icons.size(), shownBefore + 1);
+    EXPECT_EQ(tray.icons.last(), w.Picture2(1)->property("icon").value<QIcon>().cacheKey());
+
+    tray.raise(Tray::kMouseMove);
+    tray.raise(Tray::kMouseMove);
+    EXPECT_EQ(others.calls, QStringList{QStringLiteral("popup")});
+    EXPECT_EQ(w.cycle().PopupPending(), 0);
+    EXPECT_FALSE(tray.watching);
+}
+
+TEST_F(MainWindowTest, MinimisingHidesTheWindow)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.showNormal();
+    ASSERT_TRUE(w.isVisible());
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }, std::chrono::seconds(2)));
+}
+
+TEST_F(MainWindowTest, ListShowsTheSourceAndDoubleClickOpensAndMarks)
+{
+    MainWindow &w = window();
+    w.Load();
+    const QString shared = QStringLiteral("http://news.example/it's?a=1&b=2");
+    show(w,
+         rssDocument({{QStringLiteral("第一条"), shared, QStringLiteral("d1"), QStringLiteral("甲")},
+                      {QStringLiteral("第二条"), shared, QStringLiteral("d2"), QStringLiteral("乙")},
+                      {QStringLiteral("没有链接"), std::nullopt, {}, {}}}),
+         3);
+    QTreeWidget *list = w.lvItem();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("第一条"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), shared);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("甲"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("d1"));
+
+    // The second row shares the first one's link: only the first stored item is marked.
+    doubleClick(w, 1);
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_EQ(shell.opened[0], QUrl(shared));
+    EXPECT_EQ(db.joined(QStringLiteral("select bt || '=' || kk from newrss order by rowid")),
+              QStringLiteral("第一条=1\n第二条=0\n没有链接=0"));
+
+    doubleClick(w, 2);   // no link: nothing at all
+    EXPECT_EQ(shell.opened.size(), 1);
+
+    show(w, rssDocumentOf(QStringLiteral("x"), 1), 1);   // another source in between
+    show(w,
+         rssDocument({{QStringLiteral("第一条"), shared, {}, {}}, {QStringLiteral("第二条"), shared, {}, {}}}), 2);
+    EXPECT_EQ(list->topLevelItem(0)->foreground(0).color(), QColor(255, 0, 0));
+    EXPECT_NE(list->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+}
+
+TEST_F(MainWindowTest, LinksThatAreNotWebOrMailAreNotOpenedButStillMarked)
+{
+    MainWindow &w = window();
+    w.Load();
+    show(w,
+         rssDocument({{QStringLiteral("file"), QStringLiteral("file:///etc/passwd"), {}, {}},
+                      {QStringLiteral("script"), QStringLiteral("javascript:alert(1)"), {}, {}},
+                      {QStringLiteral("program"), QStringLiteral("C:\\Windows\\System32\\calc.exe"), {}, {}}}),
+         3);
+    for (int row = 0; row < 3; ++row)
+        doubleClick(w, row);
+    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_TRUE(shell.started.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where kk = 1")).toInt(), 3);
+}
+
+TEST_F(MainWindowTest, DoubleClickOnAnEmptyListDoesNothing)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.lvItem()->setEnabled(true);
+    QTest::mouseDClick(w.lvItem()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+TEST_F(MainWindowTest, ButtonsAndAboutLabelOpenTheirWindows)
+{
+    MainWindow &w = window();
+    w.Load();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Command3")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label4")), Qt::LeftButton);
+    EXPECT_EQ(others.calls, (QStringList{QStringLiteral("history"), QStringLiteral("sources"), QStringLiteral("about")}));
+}
