@@ -1,0 +1,347 @@
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+using namespace std::chrono_literals;
+
+namespace hyt::test {
+namespace {
+
+const QString kSourceName = QStringLiteral("端到端");
+
+QString findTool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+// A child ends with the test even when ctest kills the test on its timeout,
+// so no X server or program outlives it.
+void tieToTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+// Output of a short X client run on the display, or empty when it fails.
+QString runClient(const QString &tool, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(tool, arguments);
+    if (!client.waitForFinished(3000)) {
+        stop(client);
+        return {};
+    }
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(client.readAllStandardOutput());
+}
+
+// A private X server with a window manager that has a system tray.
+class Desktop {
+public:
+    ~Desktop()
+    {
+        stop(m_windowManager);
+        stop(m_server);
+    }
+
+    // Fails the test (with the reason) when the desktop cannot be brought up.
+    void start(const QProcessEnvironment &env)
+    {
+        const QString xvfb = findTool(QStringLiteral("Xvfb"));
+        const QString icewm = findTool(QStringLiteral("icewm"));
+        const QString xprop = findTool(QStringLiteral("xprop"));
+        const QString xwininfo = findTool(QStringLiteral("xwininfo"));
+        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_FALSE(icewm.isEmpty()) << "icewm is not installed (Debian package icewm)";
+        ASSERT_FALSE(xprop.isEmpty() || xwininfo.isEmpty()) << "xprop/xwininfo are not installed (Debian package x11-utils)";
+
+        ASSERT_NO_FATAL_FAILURE(startServer(xvfb));
+
+        m_env = env;
+        m_env.insert(QStringLiteral("DISPLAY"), display());
+        m_windowManager.setProcessEnvironment(m_env);
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        tieToTest(m_windowManager);
+        m_windowManager.start(icewm, {});
+        ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "icewm did not start";
+
+        // The program's icon needs a tray to go into: wait until icewm has put it up.
+        const bool ready = waitUntil(
+            [&] {
+                return runClient(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, m_env)
+                           .contains(QStringLiteral("window id"))
+                    && runClient(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")}, m_env)
+                           .contains(QStringLiteral("\"SystemTray\""));
+            },
+            5s);
+        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 5 s";
+    }
+
+    QString display() const { return QStringLiteral(":%1").arg(m_display); }
+    // The environment the desktop was started with, pointing at its display.
+    QProcessEnvironment environment() const { return m_env; }
+
+private:
+    static bool displayInUse(int n)
+    {
+        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    }
+
+    // Xvfb writes its display number to -displayfd once it accepts connections.
+    void startServer(const QString &xvfb)
+    {
+        for (int n = 90; n < 190; ++n) {
+            if (displayInUse(n))
+                continue;
+            m_server.setProcessChannelMode(QProcess::SeparateChannels);
+            tieToTest(m_server);
+            m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                  QStringLiteral("-displayfd"), QStringLiteral("1")});
+            const bool announced = waitUntil(
+                [&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 10s);
+            if (announced && m_server.canReadLine() && m_server.readLine().trimmed() == QByteArray::number(n)) {
+                m_display = n;
+                return;
+            }
+            // Another server took the number meanwhile: try the next one.
+            stop(m_server);
+        }
+        FAIL() << "could not start Xvfb on any display from :90 to :189: "
+               << m_server.readAllStandardError().toStdString();
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QProcessEnvironment m_env;
+    int m_display = -1;
+};
+
+// A connection of the test's own to the program's database file.
+class SideConnection {
+public:
+    explicit SideConnection(const QString &path)
+        : m_name(QStringLiteral("e2e-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        // The program writes while we read; wait for its lock rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        m_open = db.open();
+    }
+    ~SideConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    bool isOpen() const { return m_open; }
+
+    bool exec(const QString &sql, const QVariantList &values = {}, QVariant *lastId = nullptr)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec()) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        if (lastId)
+            *lastId = query.lastInsertId();
+        return true;
+    }
+
+    // One column of every row, in the query's order.
+    QStringList column(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QStringList rows;
+        if (!query.exec()) {
+            m_error = query.lastError().text();
+            return rows;
+        }
+        while (query.next())
+            rows << query.value(0).toString();
+        return rows;
+    }
+
+    std::string error() const { return m_error.toStdString(); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+// The delivered program, its database and its address file in a folder of their own.
+struct Installation {
+    QTemporaryDir dir;
+    QString folder, executable, database;
+    QString sourceId;
+
+    void make(const QString &feedAddress, const QString &bannerAddress)
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home"))));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("runtime"))));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder = dir.filePath(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        executable = folder + QStringLiteral("/hongyuetai");
+        database = folder + QStringLiteral("/rss.mdb");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HYT_EXECUTABLE), executable)) << "cannot copy " << HYT_EXECUTABLE;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HYT_DELIVERED_DB), database)) << "cannot copy " << HYT_DELIVERED_DB;
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+
+        {
+            // The delivered sources are on the internet: none of them may be read here.
+            SideConnection db(database);
+            ASSERT_TRUE(db.isOpen());
+            ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM rssid"))) << db.error();
+            QVariant id;
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)"),
+                                {kSourceName, feedAddress}, &id))
+                << db.error();
+            sourceId = id.toString();
+            ASSERT_FALSE(sourceId.isEmpty());
+        }
+
+        QFile ini(folder + QStringLiteral("/hongyuetai.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        ini.write("[addresses]\nbanner=" + bannerAddress.toUtf8() + '\n');
+    }
+
+    // Private home, configuration, cache and runtime folders and no proxy, so every load goes straight to the loopback server.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        for (const char *proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(proxy));
+        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        env.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
+        return env;
+    }
+};
+
+class Program {
+public:
+    ~Program() { stop(process); }
+    QString output() { return QString::fromLocal8Bit(process.readAll()); }
+    QProcess process;
+};
+
+TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(kSourceName, 3);
+    feed.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    LoopbackHttpServer::Response banner;
+    banner.body = "<html><body><p>banner</p></body></html>";
+    banner.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    server.setResponse(QStringLiteral("/banner.html"), banner);
+
+    Installation installed;
+    ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
+
+    Desktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+
+    // Started from elsewhere, the program must still find the files beside it.
+    const QString elsewhere = installed.dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    Program program;
+    program.process.setProcessEnvironment(desktop.environment());
+    program.process.setWorkingDirectory(elsewhere);
+    program.process.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(program.process);
+    program.process.start(installed.executable, {});
+    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+
+    const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
+                               kSourceName + QStringLiteral("2")};
+    const QString titles = QStringLiteral("SELECT bt FROM newrss WHERE id = ? ORDER BY bt");
+    QStringList stored;
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.isOpen());
+        waitUntil(
+            [&] {
+                if (program.process.state() == QProcess::NotRunning)
+                    return true;
+                stored = db.column(titles, {installed.sourceId});
+                return stored == expected;
+            },
+            40s);
+    }
+    ASSERT_EQ(program.process.state(), QProcess::Running)
+        << "the program ended early, exit code " << program.process.exitCode() << ":\n"
+        << program.output().toStdString();
+    ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
+    EXPECT_GE(server.requestCount(QStringLiteral("/feed.xml")), 1);
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(10000))
+        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+
+    SideConnection db(installed.database);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(db.column(titles, {installed.sourceId}), expected);
+}
+
+} // namespace
+} // namespace hyt::test
