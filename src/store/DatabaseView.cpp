@@ -140,12 +140,19 @@ bool DatabaseView::prepareSource()
 
 QSqlQuery &DatabaseView::cached(const QString &sql)
 {
-    auto it = m_statements.find(sql);
+    return cached(sql, [&sql] { return sql; });
+}
+
+// Finds and adds run once per feed item: their statements are kept under a
+// short key, and their text is only built the first time.
+QSqlQuery &DatabaseView::cached(const QString &key, const std::function<QString()> &sql)
+{
+    auto it = m_statements.find(key);
     if (it == m_statements.end()) {
         auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
         query->setForwardOnly(true);
-        query->prepare(sql);
-        it = m_statements.emplace(sql, std::move(query)).first;
+        query->prepare(sql());
+        it = m_statements.emplace(key, std::move(query)).first;
     }
     return *it->second;
 }
@@ -161,8 +168,12 @@ bool DatabaseView::knownColumn(const QString &column) const
 
 bool DatabaseView::readOne(const QString &sql, const QList<QVariant> &binds)
 {
+    return readOne(cached(sql), binds);
+}
+
+bool DatabaseView::readOne(QSqlQuery &query, const QList<QVariant> &binds)
+{
     m_current.reset();
-    QSqlQuery &query = cached(sql);
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
     if (!query.exec())
@@ -256,8 +267,11 @@ bool DatabaseView::findFirst(const QString &column, const QVariant &value)
     }
     if (!knownColumn(column))
         return false;
-    const bool ok = readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? ORDER BY rowid LIMIT 1")
-                                .arg(kRowIdColumn, quoted(m_table), quoted(column)), {value});
+    QSqlQuery &find = cached(QStringLiteral("find ") + column, [&] {
+        return QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? ORDER BY rowid LIMIT 1")
+            .arg(kRowIdColumn, quoted(m_table), quoted(column));
+    });
+    const bool ok = readOne(find, {value});
     m_noMatch = !m_current.has_value();
     return ok;
 }
@@ -326,18 +340,22 @@ bool DatabaseView::update()
 
 bool DatabaseView::saveAdd()
 {
-    QStringList names, marks;
+    QString key = QStringLiteral("add");
     QList<QVariant> binds;
     for (const auto &[column, value] : std::as_const(m_buffer)) {
-        names.append(quoted(column));
-        marks.append(QStringLiteral("?"));
+        key += QLatin1Char(' ') + column;
         binds.append(value);
     }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery &query = cached(sql);
+    QSqlQuery &query = cached(key, [this] {
+        QStringList names, marks;
+        for (const auto &entry : std::as_const(m_buffer)) {
+            names.append(quoted(entry.first));
+            marks.append(QStringLiteral("?"));
+        }
+        return names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    });
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
     const bool ok = query.exec();

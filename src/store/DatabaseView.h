@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,7 +95,9 @@ private:
     void close();
     bool prepareSource();
     QSqlQuery &cached(const QString &sql);
+    QSqlQuery &cached(const QString &key, const std::function<QString()> &sql);
     bool readOne(const QString &sql, const QList<QVariant> &binds);
+    bool readOne(QSqlQuery &query, const QList<QVariant> &binds);
     bool positionSnapshot(qsizetype index);
     bool knownColumn(const QString &column) const;
     QString quoted(const QString &identifier) const;

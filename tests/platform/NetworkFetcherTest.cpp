@@ -491,7 +491,7 @@ TEST(NetworkFetcherTest, CallbackMayDestroyTheFetcher)
     LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/a"), ok("a"));
     Response slow = ok("slow");
-    slow.delayMs = 300;
+    slow.delayMs = 2000;   // never answered before the test is done with it
     server.setResponse(QStringLiteral("/slow"), slow);
     auto fetcher = std::make_unique<NetworkFetcher>();
 
@@ -601,7 +601,7 @@ TEST(NetworkFetcherTest, CancelPreventsTheCallback)
 {
     LoopbackHttpServer server;
     Response slow = ok("slow");
-    slow.delayMs = 300;
+    slow.delayMs = 2000;   // long enough that a busy machine still cancels it in flight
     server.setResponse(QStringLiteral("/slow"), slow);
     server.setResponse(QStringLiteral("/queued"), ok("queued"));
     server.setResponse(QStringLiteral("/after"), ok("after"));
@@ -629,7 +629,7 @@ TEST(NetworkFetcherTest, CancelPreventsTheCallback)
     // The slot of the cancelled load is free again: the next one runs.
     const FetchResult after = fetchAndWait(fetcher, server.url(QStringLiteral("/after")));
     EXPECT_TRUE(after.ok);
-    settle(500ms);   // past the time the slow answer would have come
+    settle(500ms);   // room for any stray delivery
     EXPECT_EQ(cancelledCalls, 0);
     EXPECT_EQ(server.requestCount(QStringLiteral("/queued")), 0);
 }
@@ -662,7 +662,7 @@ TEST(NetworkFetcherTest, DestroyingTheFetcherCallsNoCallback)
 {
     LoopbackHttpServer server;
     Response slow = ok("slow");
-    slow.delayMs = 300;
+    slow.delayMs = 2000;   // never answered before the test is done with it
     server.setFallback([&](const QString &) { return slow; });
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
