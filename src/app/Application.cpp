@@ -1,29 +1,65 @@
 #include "app/Application.h"
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProgramIcons.h"
 #include "platform/QtTray.h"
 #include "platform/WebEnginePane.h"
-#include "store/ProgramSettings.h"
+#include "sources/AutostartPrompt.h"
+#include "sources/SourcesWindow.h"
 #include "store/StorePaths.h"
+#include "views/AboutBox.h"
+#include "views/HistoryWindow.h"
+#include "views/LatestNewsPopup.h"
+
+#ifdef Q_OS_WIN
+#include "platform/RegistryAutostart.h"
+#else
+#include "platform/XdgAutostart.h"
+#endif
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace hyt {
 
+namespace {
+
+std::unique_ptr<Autostart> platformAutostart()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<RegistryAutostart>();
+#else
+    return std::make_unique<XdgAutostart>();
+#endif
+}
+
+// Shows a window that may be hidden, minimised or behind others.
+void bringUp(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
 Application::Application(QObject *parent)
     : QObject(parent)
+    , m_settings(ProgramSettings::load(QCoreApplication::applicationDirPath()))
+    , m_executable(QCoreApplication::applicationFilePath())
+    , m_autostart(platformAutostart())
     , m_tray(std::make_unique<QtTray>())
 {
     MainWindow::Services services;
     services.databasePath = StorePaths::databasePath();
-    services.settings = ProgramSettings::load(QCoreApplication::applicationDirPath());
+    services.settings = m_settings;
     services.reader = &m_reader;
     services.shell = &m_shell;
     services.tray = m_tray.get();
-    services.browser = new WebEnginePane([this](const QUrl &url) { m_main->OpenLink(url.toString()); }, this);
+    services.browser = new WebEnginePane([this](const QUrl &url) { OpenLink(url.toString()); }, this);
     services.others = this;
     m_main = std::make_unique<MainWindow>(services);
+    m_main->setTimer4Action([this] { AutostartPrompt::run(*m_autostart, m_executable, m_boxes, m_main.get()); });
 
     connect(m_main.get(), &MainWindow::ended, this, &Application::end, Qt::QueuedConnection);
     connect(&m_termination, &TerminationWatcher::terminationRequested, m_main.get(), &MainWindow::Exit);
@@ -34,7 +70,12 @@ Application::Application(QObject *parent)
     });
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_popup), static_cast<QWidget *>(m_history),
+                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_sources)})
+        delete window;
+}
 
 void Application::start()
 {
@@ -47,11 +88,89 @@ void Application::end()
     QCoreApplication::quit();
 }
 
-// The other windows arrive with their own subsystems.
-void Application::showHistory() {}
-void Application::showSources() {}
-void Application::showAbout() {}
-void Application::showPopup() {}
-void Application::closeAll() {}
+void Application::showMainWindow()
+{
+    bringUp(m_main.get());
+}
+
+void Application::showHistory()
+{
+    if (!m_history) {
+        HistoryWindow::Services services;
+        services.databasePath = StorePaths::databasePath();
+        services.opener = this;
+        m_history = new HistoryWindow(services);
+    }
+    bringUp(m_history);
+}
+
+void Application::showSources()
+{
+    if (!m_sources) {
+        SourcesWindow::Services services;
+        services.databasePath = StorePaths::databasePath();
+        services.executablePath = m_executable;
+        services.settings = m_settings;
+        services.reader = &m_reader;
+        services.autostart = m_autostart.get();
+        services.boxes = &m_boxes;
+        services.display = this;
+        m_sources = new SourcesWindow(services);
+    }
+    bringUp(m_sources);
+}
+
+void Application::showAbout()
+{
+    if (!m_about) {
+        AboutBox::Services services;
+        services.settings = m_settings;
+        services.executableFolder = QCoreApplication::applicationDirPath();
+        services.shell = &m_shell;
+        services.opener = this;
+        services.linkCursor = ProgramIcons::handCursor();
+        m_about = new AboutBox(services);
+    }
+    bringUp(m_about);
+}
+
+void Application::showPopup()
+{
+    if (!m_popup) {
+        LatestNewsPopup::Services services;
+        services.newItems = &m_main->newItems();
+        services.cycle = &m_main->cycle();
+        services.opener = this;
+        services.showMainWindow = [this] { showMainWindow(); };
+        m_popup = new LatestNewsPopup(services);
+    }
+    bringUp(m_popup);
+}
+
+void Application::closeAll()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_popup), static_cast<QWidget *>(m_history),
+                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_sources)}) {
+        if (window)
+            window->close();
+    }
+}
+
+void Application::showSource(const QString &address, const QString &sourceId, const QString &name)
+{
+    m_main->RssXmlPrase(address, sourceId);
+    m_main->Label1()->setText(name);
+    m_main->show();
+}
+
+void Application::OpenLink(const QString &link)
+{
+    m_main->OpenLink(link);
+}
+
+void Application::MarkItemRead(const QString &link)
+{
+    m_main->MarkItemRead(link);
+}
 
 } // namespace hyt

@@ -4,21 +4,30 @@
 #include "feeds/FeedReader.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
+#include "platform/QtMessageBoxes.h"
 #include "platform/QtShell.h"
+#include "sources/SourceDisplay.h"
+#include "store/ProgramSettings.h"
+#include "views/ItemOpener.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 namespace hyt {
 
+class AboutBox;
+class Autostart;
+class HistoryWindow;
+class LatestNewsPopup;
 class MainWindow;
 class QtTray;
-class WebEnginePane;
+class SourcesWindow;
 
 // Owns the program's windows and the platform pieces they share, and wires
 // them together. The program ends when the main window closes for good.
-class Application : public QObject, private OtherWindows {
+class Application : public QObject, private OtherWindows, private SourceDisplay, private ItemOpener {
     Q_OBJECT
 public:
     explicit Application(QObject *parent = nullptr);
@@ -27,18 +36,34 @@ public:
     void start();
 
 private:
+    // OtherWindows: each window exists once, modeless and without an owner.
     void showHistory() override;
     void showSources() override;
     void showAbout() override;
     void showPopup() override;
     void closeAll() override;
-    void end();
+    // SourceDisplay
+    void showSource(const QString &address, const QString &sourceId, const QString &name) override;
+    // ItemOpener: always through the main window's items view.
+    void OpenLink(const QString &link) override;
+    void MarkItemRead(const QString &link) override;
 
+    void end();
+    void showMainWindow();
+
+    ProgramSettings m_settings;
+    QString m_executable;
     NetworkFetcher m_fetcher;
     FeedReader m_reader{m_fetcher};
     QtShell m_shell;
+    QtMessageBoxes m_boxes;
+    std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<QtTray> m_tray;
     std::unique_ptr<MainWindow> m_main;
+    QPointer<LatestNewsPopup> m_popup;
+    QPointer<HistoryWindow> m_history;
+    QPointer<AboutBox> m_about;
+    QPointer<SourcesWindow> m_sources;
     TerminationWatcher m_termination;
 };
 

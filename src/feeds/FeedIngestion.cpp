@@ -1,6 +1,7 @@
 #include "feeds/FeedIngestion.h"
 
 #include "feeds/FeedReader.h"
+#include "feeds/ItemDate.h"
 #include "feeds/NewItems.h"
 #include "store/DatabaseView.h"
 
@@ -73,6 +74,9 @@ void FeedIngestion::store(const RssItem &item, const QString &sourceId)
     m_items.setValue(kLink, item.link);
     m_items.setValue(kTitle, item.title);
     m_items.setValue(kDate, item.pubDate);
+    // The day query's key; an invalid QVariant stores NULL, an empty text would not.
+    const auto day = ItemDate::localDay(item.pubDate);
+    m_items.setValue(QStringLiteral("rqday"), day ? QVariant(day->toString(Qt::ISODate)) : QVariant());
     m_items.setValue(kAuthor, item.author);
     m_items.setValue(kSource, sourceId);
     m_items.update();

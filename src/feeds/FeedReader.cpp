@@ -1,13 +1,14 @@
 #include "feeds/FeedReader.h"
 
 #include "feeds/FeedDecoder.h"
+#include "feeds/KeywordFeed.h"
 #include "feeds/RssParser.h"
 
 namespace hyt {
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
-    return m_fetcher.fetch(address, [done = std::move(done)](const FetchResult &result) {
+    return m_fetcher.fetch(KeywordFeed::requestAddress(address), [done = std::move(done)](const FetchResult &result) {
         if (!result.ok) {
             done(std::nullopt);
             return;

@@ -200,6 +200,11 @@ bool DatabaseView::positionSnapshot(qsizetype index)
 
 bool DatabaseView::refresh()
 {
+    return refreshWith({});
+}
+
+bool DatabaseView::refreshWith(const QList<QVariant> &binds)
+{
     m_current.reset();
     m_snapshot.clear();
     m_pending = Pending::None;
@@ -207,10 +212,14 @@ bool DatabaseView::refresh()
     if (!prepareSource())
         return false;
     if (m_mode == Mode::Table)
-        return moveFirst();
+        return binds.isEmpty() && moveFirst();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.exec(m_source))
+    if (!query.prepare(m_source))
+        return false;
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), bindable(binds.at(i)));
+    if (!query.exec())
         return false;
     while (query.next())
         m_snapshot.append(query.record());

@@ -47,6 +47,9 @@ public:
 
     // Runs the query again; the current row becomes the first row, or none.
     bool refresh();
+    // refresh() of a SELECT with its positional `?` values bound, so values
+    // from feeds or users never become SQL. A table source fails.
+    bool refreshWith(const QList<QVariant> &binds);
 
     bool moveFirst();
     bool moveNext();

@@ -17,10 +17,14 @@ CREATE TABLE newrss (
     lj TEXT COLLATE NOCASE,
     rq TEXT,
     zz TEXT,
-    kk INTEGER NOT NULL DEFAULT 0
+    kk INTEGER NOT NULL DEFAULT 0,
+    -- The local day of rq as yyyy-mm-dd (NULL when rq is no date the reader
+    -- knows): the history finds items by day whatever form their feed uses.
+    rqday TEXT
 );
 CREATE INDEX newrss_bt ON newrss (bt);
 CREATE INDEX newrss_lj ON newrss (lj);
+CREATE INDEX newrss_rqday ON newrss (rqday);
 
 CREATE TABLE csb (
     csm TEXT COLLATE NOCASE,

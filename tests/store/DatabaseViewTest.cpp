@@ -181,6 +181,39 @@ TEST(DatabaseView, SelectIsAReadOnlySnapshotInQueryOrder)
     EXPECT_FALSE(view.addNew());
 }
 
+TEST(DatabaseView, SelectWithBoundValuesIsASnapshotOfTheRowsTheyPick)
+{
+    TempDatabase db;
+    DatabaseView writer, picked;
+    openOn(writer, db.path(), QStringLiteral("newrss"));
+    const QString quoted = QStringLiteral("x' OR '1'='1");
+    for (const QString &title : {quoted, QStringLiteral("plain"), QStringLiteral("other")})
+        ASSERT_TRUE(addItem(writer, title));
+    picked.setDatabaseName(db.path());
+    picked.setRecordSource(QStringLiteral("select bt from newrss where bt = ? or bt = ? order by rowid"));
+
+    ASSERT_TRUE(picked.refreshWith({quoted, QStringLiteral("PLAIN")}));
+    QStringList titles;
+    for (; !picked.isEof(); picked.moveNext())
+        titles << picked.value(QStringLiteral("bt")).toString();
+    EXPECT_EQ(titles, (QStringList{quoted, QStringLiteral("plain")}));
+
+    // A later row is seen only by the next refresh.
+    ASSERT_TRUE(picked.refreshWith({QStringLiteral("new"), QString()}));
+    ASSERT_TRUE(addItem(writer, QStringLiteral("new")));
+    EXPECT_TRUE(picked.isEof());
+    ASSERT_TRUE(picked.refreshWith({QStringLiteral("new"), QString()}));
+    EXPECT_EQ(picked.value(QStringLiteral("bt")).toString(), QStringLiteral("new"));
+
+    EXPECT_FALSE(picked.refreshWith({QStringLiteral("too few")}));
+    EXPECT_TRUE(picked.isEof());
+    DatabaseView table;
+    table.setDatabaseName(db.path());
+    table.setRecordSource(QStringLiteral("newrss"));
+    EXPECT_FALSE(table.refreshWith({QStringLiteral("x")}));
+    EXPECT_TRUE(table.isEof());
+}
+
 TEST(DatabaseView, MovesAndDeletes)
 {
     TempDatabase db;

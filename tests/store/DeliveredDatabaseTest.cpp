@@ -13,7 +13,7 @@ TEST(DeliveredDatabase, HasTheTablesSettingsAndBuiltInSources)
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(name) from (select name from pragma_table_info('rssid'))")).toString(),
               QStringLiteral("id,bt,lj,gx,bs"));
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(name) from (select name from pragma_table_info('newrss'))")).toString(),
-              QStringLiteral("id,bt,lj,rq,zz,kk"));
+              QStringLiteral("id,bt,lj,rq,zz,kk,rqday"));
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(name) from (select name from pragma_table_info('csb'))")).toString(),
               QStringLiteral("csm,cs"));
     EXPECT_EQ(db.scalar(QStringLiteral("select cs from csb where csm='yc'")).toInt(), 0);
@@ -24,13 +24,13 @@ TEST(DeliveredDatabase, HasTheTablesSettingsAndBuiltInSources)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
     // The finds compare without case, so the indexes must too, or they go unused.
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from pragma_index_list('newrss')")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from pragma_index_list('newrss')")).toInt(), 3);
 }
 
-TEST(DeliveredDatabase, FindsByTitleAndLinkUseTheIndexes)
+TEST(DeliveredDatabase, FindsByTitleLinkAndDayUseTheIndexes)
 {
     TempDatabase db;
-    for (const char *column : {"bt", "lj"}) {
+    for (const char *column : {"bt", "lj", "rqday"}) {
         const QString plan = db.joined(
             QStringLiteral("explain query plan select * from newrss where %1 = 'Ab' order by rowid limit 1")
                 .arg(QLatin1String(column)),

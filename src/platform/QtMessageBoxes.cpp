@@ -1,0 +1,34 @@
+#include "platform/QtMessageBoxes.h"
+
+#include <QMessageBox>
+
+namespace hyt {
+
+namespace {
+
+int show(QWidget *parent, const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
+         QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QtMessageBoxes::defaultTitle : title, text, buttons,
+                    parent);
+    // Texts may carry feed titles; markup in them must show as typed.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+const QString QtMessageBoxes::defaultTitle = QStringLiteral("鸿阅台");
+
+bool QtMessageBoxes::askYesNo(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(parent, text, title, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void QtMessageBoxes::inform(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace hyt

@@ -1,0 +1,330 @@
+#include "sources/SourcesWindow.h"
+
+#include "feeds/FeedReader.h"
+#include "feeds/KeywordFeed.h"
+#include "platform/Autostart.h"
+#include "platform/MessageBoxes.h"
+#include "sources/SourceDisplay.h"
+#include "store/AutostartSettings.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <iterator>
+
+namespace hyt {
+
+namespace {
+
+const QColor kDarkRed(192, 0, 0);   // &H000000C0&
+const QColor kNavy(0, 0, 128);      // &H00800000&
+
+const QString kNameAndAddress = QStringLiteral("请输入名称和地址!");
+
+QRect twips(int left, int top, int width, int height)
+{
+    const auto px = [](int t) { return qRound(double(t) / 15); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+template <typename Control>
+Control *place(Control *control, const char *name, const QRect &rect)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(rect);
+    return control;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// Stored flags count as set at absolute value 1, so 1 and -1 both mean on.
+bool flagOn(const QVariant &value)
+{
+    return std::abs(value.toInt()) == 1;
+}
+
+struct ListColumn {
+    const char16_t *caption;
+    int width;
+};
+constexpr ListColumn kColumns[] = {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}};
+
+} // namespace
+
+SourcesWindow::SourcesWindow(const Services &services, QWidget *parent)
+    : QDialog(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("RSS源"));
+    // A tool window has no taskbar button on Windows nor on the X11 desktops.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(kDesignWidth, kDesignHeight);
+
+    buildAddRow();
+    buildList();
+    buildOptionBoxes();
+    // A closed window keeps no probe: its answer would add a source nobody sees.
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_probe)
+            m_probe->cancel();
+        m_probe.reset();
+        setProbing(false);
+    });
+    Load();
+}
+
+SourcesWindow::~SourcesWindow()
+{
+    if (m_probe)
+        m_probe->cancel();
+}
+
+void SourcesWindow::buildAddRow()
+{
+    place(new QLabel(QStringLiteral("名 称:"), this), "Label1", twips(240, 350, 615, 255));
+    m_text1 = place(new QLineEdit(this), "Text1", twips(840, 195, 1815, 375));
+    place(new QLabel(QStringLiteral("rss地址:"), this), "Label2", twips(2760, 315, 735, 255));
+    m_text2 = place(new QLineEdit(this), "Text2", twips(3600, 195, 2535, 375));
+    m_check1 = place(new QCheckBox(QStringLiteral("更新"), this), "Check1", twips(6240, 270, 735, 255));
+    m_check1->setChecked(true);
+    m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", twips(7080, 120, 975, 495));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, &SourcesWindow::addSource);
+
+    m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", twips(360, 650, 1215, 255));
+    m_option2->setChecked(true);
+    m_option1 = place(new QRadioButton(QStringLiteral("全文关键词"), this), "Option1", twips(1800, 650, 1215, 255));
+    auto *label3 = place(new QLabel(QStringLiteral("只输入名称为关键词资讯,自动更新请在名称前打\"√\"。"), this), "Label3",
+                         twips(3480, 690, 4545, 255));
+    setTextColour(label3, kDarkRed);
+}
+
+void SourcesWindow::buildList()
+{
+    m_list = place(new QTreeWidget(this), "ListRss", twips(120, 960, 8055, 4815));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsMovable(false);
+    // The address column keeps its design width instead of filling the rest.
+    m_list->header()->setStretchLastSection(false);
+    m_list->setColumnCount(int(std::size(kColumns)));
+    QStringList captions;
+    for (const ListColumn &column : kColumns)
+        captions << QString::fromUtf16(column.caption);
+    m_list->setHeaderLabels(captions);
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        m_list->setColumnWidth(i, qRound(kColumns[i].width / 15.0));
+        m_list->setColumnHidden(i, kColumns[i].width == 0);
+    }
+    connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
+    connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
+
+    auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", twips(240, 5880, 1335, 375));
+    command2->setAutoDefault(false);
+    connect(command2, &QPushButton::clicked, this, &SourcesWindow::deleteSelected);
+}
+
+void SourcesWindow::buildOptionBoxes()
+{
+    m_check2 = place(new QCheckBox(QStringLiteral("开机启动"), this), "Check2", twips(3000, 5880, 1215, 375));
+    m_check3 = place(new QCheckBox(QStringLiteral("隐藏主窗口"), this), "Check3", twips(4560, 5880, 1215, 375));
+    m_check4 = place(new QCheckBox(QStringLiteral("关闭为最小化"), this), "Check4", twips(6120, 5880, 1575, 375));
+    for (QCheckBox *box : {m_check2, m_check3, m_check4}) {
+        setTextColour(box, kNavy);
+        box->setChecked(true);
+    }
+    // toggled, not clicked: the set-up at load must act as a click does, and only on a change.
+    connect(m_check2, &QCheckBox::toggled, this, &SourcesWindow::writeAutostart);
+    connect(m_check3, &QCheckBox::toggled, this, [this](bool on) { writeSetting(QStringLiteral("yc"), on); });
+    connect(m_check4, &QCheckBox::toggled, this, [this](bool on) { writeSetting(QStringLiteral("gb"), on); });
+}
+
+void SourcesWindow::Load()
+{
+    m_data3.setDatabaseName(m_services.databasePath);
+    m_data3.setRecordSource(QStringLiteral("rssid"));
+    m_data3.refresh();
+    FillSourceList();
+    setUpOptionBoxes();
+}
+
+void SourcesWindow::FillSourceList()
+{
+    m_tickInThisClick = false;
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (m_data3.refresh(); !m_data3.isEof(); m_data3.moveNext()) {
+        const QVariant gx = m_data3.value(QStringLiteral("gx"));
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, m_data3.value(QStringLiteral("bt")).toString());
+        row->setText(1, m_data3.value(QStringLiteral("lj")).toString());
+        row->setText(2, gx.toString());
+        row->setText(3, m_data3.value(QStringLiteral("id")).toString());
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, gx.toInt() != 0 ? Qt::Checked : Qt::Unchecked);
+        rows << row;
+    }
+    m_list->addTopLevelItems(rows);
+}
+
+void SourcesWindow::sourceTicked(QTreeWidgetItem *item, int column)
+{
+    if (!item || column != 0)
+        return;
+    m_data3.findFirst(QStringLiteral("lj"), item->text(1));
+    if (!m_data3.noMatch() && m_data3.edit()) {
+        m_data3.setValue(QStringLiteral("gx"), item->checkState(0) == Qt::Checked ? -1 : 0);
+        if (!m_data3.update())
+            m_data3.cancelUpdate();
+    }
+    m_tickInThisClick = true;
+    // The list is still inside the item's change; rebuilding now would delete the item under it.
+    QMetaObject::invokeMethod(this, &SourcesWindow::FillSourceList, Qt::QueuedConnection);
+}
+
+void SourcesWindow::sourceClicked(QTreeWidgetItem *item, int)
+{
+    if (!item || m_tickInThisClick || !m_services.display)
+        return;
+    m_services.display->showSource(item->text(1), item->text(3), item->text(0));
+}
+
+void SourcesWindow::deleteSelected()
+{
+    if (!m_services.boxes || !m_services.boxes->askYesNo(this, QStringLiteral("确定要删除当前记录吗")))
+        return;
+    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    bool found = false;
+    if (!selected.isEmpty()) {
+        m_data3.findFirst(QStringLiteral("lj"), selected.first()->text(1));
+        found = !m_data3.noMatch();
+    }
+    if (!found || flagOn(m_data3.value(QStringLiteral("bs")))) {
+        m_services.boxes->inform(this, QStringLiteral("只读标题不删除"));
+        return;
+    }
+    m_data3.remove();
+    FillSourceList();
+}
+
+void SourcesWindow::addSource()
+{
+    const QString name = m_text1->text();
+    const QString address = m_text2->text();
+    if (name.isEmpty() && address.isEmpty()) {
+        if (m_services.boxes)
+            m_services.boxes->inform(this, kNameAndAddress);
+        return;
+    }
+    if (!name.isEmpty()) {
+        storeSource(address.isEmpty() ? KeywordFeed::address(m_services.settings.keywordFeedEndpoint, name, m_option2->isChecked())
+                                      : address);
+        return;
+    }
+    if (!m_services.reader) {
+        storeSource(address);
+        return;
+    }
+    setProbing(true);
+    m_probe = m_services.reader->read(
+        address, [this, address](std::optional<RssDocument> document) { probeAnswered(address, document); });
+}
+
+void SourcesWindow::probeAnswered(const QString &address, const std::optional<RssDocument> &document)
+{
+    m_probe.reset();
+    setProbing(false);
+    if (document && document->hasChannelTitle) {
+        if (document->channelTitle.isEmpty()) {
+            if (m_services.boxes)
+                m_services.boxes->inform(this, kNameAndAddress);
+            return;
+        }
+        m_text1->setText(document->channelTitle);
+    }
+    storeSource(address);
+}
+
+void SourcesWindow::storeSource(const QString &address)
+{
+    m_data3.findFirst(QStringLiteral("lj"), address);
+    if (!m_data3.noMatch()) {
+        if (m_services.boxes)
+            m_services.boxes->inform(this, QStringLiteral("此RSS已存在!"));
+    } else if (m_data3.addNew()) {
+        m_data3.setValue(QStringLiteral("bt"), m_text1->text());
+        m_data3.setValue(QStringLiteral("lj"), address);
+        m_data3.setValue(QStringLiteral("gx"), m_check1->isChecked() ? -1 : 0);
+        if (!m_data3.update())
+            m_data3.cancelUpdate();
+    }
+    FillSourceList();
+}
+
+// The text boxes hold still while their feed is read, so the answer meets what was asked.
+void SourcesWindow::setProbing(bool probing)
+{
+    m_command1->setEnabled(!probing);
+    m_text1->setReadOnly(probing);
+    m_text2->setReadOnly(probing);
+}
+
+void SourcesWindow::setUpOptionBoxes()
+{
+    m_data1.setDatabaseName(m_services.databasePath);
+    m_data1.setRecordSource(QStringLiteral("csb"));
+    m_data1.refresh();
+    const auto settingOn = [this](const QString &name) {
+        m_data1.findFirst(QStringLiteral("csm"), name);
+        return !m_data1.noMatch() && flagOn(m_data1.value(QStringLiteral("cs")));
+    };
+    m_check3->setChecked(settingOn(QStringLiteral("yc")));
+    m_check4->setChecked(settingOn(QStringLiteral("gb")));
+    const QString &executable = m_services.executablePath;
+    m_check2->setChecked(m_services.autostart
+                         && AutostartSettings::isSet(m_services.autostart->read(AutostartSettings::valueName(executable)), executable));
+}
+
+void SourcesWindow::writeSetting(const QString &name, bool on)
+{
+    m_data1.findFirst(QStringLiteral("csm"), name);
+    if (m_data1.noMatch() || !m_data1.edit())
+        return;
+    m_data1.setValue(QStringLiteral("cs"), on ? 1 : 0);
+    if (!m_data1.update())
+        m_data1.cancelUpdate();
+}
+
+void SourcesWindow::writeAutostart(bool on)
+{
+    Autostart *autostart = m_services.autostart;
+    if (!autostart)
+        return;
+    const QString &executable = m_services.executablePath;
+    const QString name = AutostartSettings::valueName(executable);
+    if (on)
+        autostart->write(name, AutostartSettings::expectedData(executable));
+    else
+        autostart->remove(name);
+}
+
+} // namespace hyt

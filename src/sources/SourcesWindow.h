@@ -1,0 +1,94 @@
+#pragma once
+
+#include "feeds/RssDocument.h"
+#include "store/DatabaseView.h"
+#include "store/ProgramSettings.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace hyt {
+
+class Autostart;
+class FeedReader;
+class FetchTicket;
+class MessageBoxes;
+class SourceDisplay;
+
+// The sources window "Form2": lists the sources, switches their updating on
+// and off, shows one in the main window, deletes and adds sources, and holds
+// the three program option boxes. Modeless, without a taskbar button, and
+// discarded when closed.
+class SourcesWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        QString databasePath;
+        QString executablePath;
+        ProgramSettings settings;
+        FeedReader *reader = nullptr;
+        Autostart *autostart = nullptr;
+        MessageBoxes *boxes = nullptr;
+        SourceDisplay *display = nullptr;
+    };
+
+    // Design size of the inner area, in pixels (8280 by 6360 twips).
+    static constexpr int kDesignWidth = 552;
+    static constexpr int kDesignHeight = 424;
+
+    // Builds the controls and runs the load handler, so the window is ready to show.
+    explicit SourcesWindow(const Services &services, QWidget *parent = nullptr);
+    ~SourcesWindow() override;
+
+    // Empties ListRss and fills it from the sources table, in the store's order.
+    void FillSourceList();
+
+private:
+    void buildAddRow();
+    void buildList();
+    void buildOptionBoxes();
+    void Load();
+    void setUpOptionBoxes();
+
+    void sourceTicked(QTreeWidgetItem *item, int column);
+    void sourceClicked(QTreeWidgetItem *item, int column);
+    void deleteSelected();
+
+    void addSource();
+    void probeAnswered(const QString &address, const std::optional<RssDocument> &document);
+    void storeSource(const QString &address);
+    void setProbing(bool probing);
+
+    void writeSetting(const QString &name, bool on);
+    void writeAutostart(bool on);
+
+    Services m_services;
+    DatabaseView m_data3;   // rssid
+    DatabaseView m_data1;   // csb
+    std::shared_ptr<FetchTicket> m_probe;
+    // A click on a row's check box only ticks it: the click that follows is not a show.
+    bool m_tickInThisClick = false;
+
+    QLineEdit *m_text1 = nullptr;
+    QLineEdit *m_text2 = nullptr;
+    QCheckBox *m_check1 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QRadioButton *m_option1 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QTreeWidget *m_list = nullptr;
+    QCheckBox *m_check2 = nullptr;
+    QCheckBox *m_check3 = nullptr;
+    QCheckBox *m_check4 = nullptr;
+};
+
+} // namespace hyt

@@ -1,0 +1,134 @@
+#include "views/AboutBox.h"
+
+#include "platform/Shell.h"
+#include "views/ItemOpener.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+namespace hyt {
+
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    const auto px = [](int t) { return qRound(double(t) / AboutBox::kTwipsPerPixel); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+const QColor kBlue(0, 0, 255);   // &H00FF0000&
+
+QString description()
+{
+    return QStringLiteral("鸿阅台:可添加、删除、更新提示RSS等功能。\r\n"
+                          "简洁功能完整。特别是上班族和喜欢看新闻又不\r\n"
+                          "想错过重要新闻的朋友们。");
+}
+
+bool isLeftClickInside(QWidget *widget, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+}
+
+} // namespace
+
+AboutBox::AboutBox(const Services &services, QWidget *parent)
+    : QDialog(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("Dialog1"));
+    setWindowTitle(QStringLiteral("程序说明"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twips(0, 0, 6495, 3495).size());
+
+    QLabel *label1 = addLabel("Label1", description(), twips(360, 360, 5775, 855), 12);
+    QFont bold = label1->font();
+    bold.setBold(true);
+    label1->setFont(bold);
+    label1->setWordWrap(true);
+
+    m_label2 = addLink("Label2", QStringLiteral("E-mail:") + m_services.settings.makerMail, twips(1320, 1440, 2175, 255));
+    m_label3 = addLink("Label3", QStringLiteral("网址:") + m_services.settings.makerWeb, twips(1200, 1920, 2895, 255));
+    m_label4 = addLink("Label4", QStringLiteral("网站RSS源地址文件 "), twips(1200, 2400, 2295, 255));
+
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setGeometry(twips(2400, 3000, 1215, 375));
+    connect(ok, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QLabel *AboutBox::addLabel(const char *name, const QString &caption, const QRect &place, int pointSize)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kBlue);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *AboutBox::addLink(const char *name, const QString &caption, const QRect &place)
+{
+    QLabel *label = addLabel(name, caption, place, 9);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(m_services.linkCursor);
+    label->installEventFilter(this);
+    return label;
+}
+
+bool AboutBox::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    if (label && isLeftClickInside(label, event)) {
+        if (label == m_label2)
+            openMail();
+        else if (label == m_label3)
+            openWeb();
+        else if (label == m_label4)
+            openAddressFile();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AboutBox::openMail()
+{
+    if (m_services.opener)
+        m_services.opener->OpenLink(QStringLiteral("mailto:") + m_services.settings.makerMail);
+}
+
+void AboutBox::openWeb()
+{
+    if (m_services.opener)
+        m_services.opener->OpenLink(m_services.settings.makerWeb);
+}
+
+void AboutBox::openAddressFile()
+{
+    // An empty folder would make the path relative to wherever the program was started.
+    if (!m_services.shell || m_services.executableFolder.isEmpty())
+        return;
+    const QString path = QDir(m_services.executableFolder).filePath(addressFileName());
+    if (!QFileInfo(path).isFile())
+        return;
+    m_services.shell->openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace hyt

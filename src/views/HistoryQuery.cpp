@@ -1,0 +1,191 @@
+#include "views/HistoryQuery.h"
+
+#include "store/DatabaseView.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace hyt {
+
+namespace {
+
+// A set element of the title pattern: one character when lo == hi.
+struct CodeRange {
+    char32_t lo;
+    char32_t hi;
+};
+
+constexpr char32_t kCaret = U'^';
+constexpr char32_t kDash = U'-';
+
+QString text(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+char32_t asciiLower(char32_t c)
+{
+    return c >= U'A' && c <= U'Z' ? c + 32 : c;
+}
+
+// SQLite's lower() leaves letters beyond ASCII alone: their cases are
+// matched explicitly instead.
+std::optional<char32_t> otherCase(char32_t c)
+{
+    if (c < 0x80)
+        return std::nullopt;
+    const char32_t lower = QChar::toLower(c);
+    const char32_t upper = QChar::toUpper(c);
+    if (lower != c)
+        return lower;
+    if (upper != c)
+        return upper;
+    return std::nullopt;
+}
+
+QString literal(char32_t c)
+{
+    if (const auto other = otherCase(c))
+        return QLatin1Char('[') + text(c) + text(*other) + QLatin1Char(']');
+    return text(asciiLower(c));
+}
+
+QList<CodeRange> setRanges(const QList<char32_t> &content)
+{
+    QList<CodeRange> ranges;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (i + 2 < content.size() && content.at(i + 1) == kDash) {
+            ranges.append({content.at(i), content.at(i + 2)});
+            i += 2;
+        } else {
+            ranges.append({content.at(i), content.at(i)});
+        }
+    }
+    return ranges;
+}
+
+// The compared text has no ASCII capitals: a set's capitals stand for their
+// small letters there.
+void addOtherCases(QList<CodeRange> &ranges)
+{
+    const qsizetype given = ranges.size();
+    for (qsizetype i = 0; i < given; ++i) {
+        const CodeRange range = ranges.at(i);
+        const char32_t lo = std::max(range.lo, U'A');
+        const char32_t hi = std::min(range.hi, U'Z');
+        if (lo <= hi)
+            ranges.append({lo + 32, hi + 32});
+        if (range.lo == range.hi) {
+            if (const auto other = otherCase(range.lo))
+                ranges.append({*other, *other});
+        }
+    }
+}
+
+// In a GLOB set a leading '^' negates. For ranges that all start with it:
+// the rest of each range, then '^' itself when any of them holds it.
+QList<CodeRange> caretLast(const QList<CodeRange> &ranges)
+{
+    QList<CodeRange> rest;
+    bool caret = false;
+    for (const CodeRange &range : ranges) {
+        caret = caret || range.hi >= kCaret;
+        if (range.hi > kCaret)
+            rest.append({kCaret + 1, range.hi});
+    }
+    if (caret)
+        rest.append({kCaret, kCaret});
+    return rest;
+}
+
+QString globSet(QList<CodeRange> ranges, bool negated)
+{
+    addOtherCases(ranges);
+    if (ranges.isEmpty())
+        return negated ? QStringLiteral("?") : QString();
+    // A '-' in the first place stands for itself.
+    std::stable_partition(ranges.begin(), ranges.end(),
+                          [](const CodeRange &r) { return r.lo == kDash && r.hi == kDash; });
+    if (!negated && ranges.front().lo == kCaret) {
+        const auto other = std::find_if(ranges.begin(), ranges.end(), [](const CodeRange &r) { return r.lo != kCaret; });
+        if (other != ranges.end()) {
+            std::iter_swap(ranges.begin(), other);
+        } else {
+            ranges = caretLast(ranges);
+            // Only reversed ranges: a set nothing falls in.
+            if (ranges.isEmpty())
+                return QStringLiteral("[b-a]");
+            if (ranges.size() == 1)
+                return QStringLiteral("^");
+        }
+    }
+    QString set = negated ? QStringLiteral("[^") : QStringLiteral("[");
+    for (const CodeRange &range : std::as_const(ranges)) {
+        set += text(range.lo);
+        if (range.hi != range.lo)
+            set += QLatin1Char('-') + text(range.hi);
+    }
+    return set + QLatin1Char(']');
+}
+
+} // namespace
+
+HistoryQuery::HistoryQuery(const QString &titlePattern, const QString &sourceId, const QDate &day)
+{
+    QStringList conditions;
+    if (!titlePattern.isEmpty()) {
+        conditions << QStringLiteral("lower(bt) GLOB ?");
+        m_binds << QVariant(QLatin1Char('*') + globPattern(titlePattern) + QLatin1Char('*'));
+    }
+    if (!sourceId.isEmpty()) {
+        conditions << QStringLiteral("id = ?");
+        m_binds << QVariant(sourceId);
+    }
+    // No day finds nothing: NULL matches no date.
+    const QVariant dayText = day.isValid() ? QVariant(day.toString(Qt::ISODate)) : QVariant();
+    conditions << QStringLiteral("(instr(rq, ?) > 0 OR rqday = ?)");
+    m_binds << dayText << dayText;
+    m_select = QStringLiteral("SELECT bt, lj, zz, rq, kk FROM newrss WHERE ") + conditions.join(QStringLiteral(" AND "))
+        + QStringLiteral(" ORDER BY rowid");
+}
+
+bool HistoryQuery::run(DatabaseView &items) const
+{
+    items.setRecordSource(m_select);
+    return items.refreshWith(m_binds);
+}
+
+QString HistoryQuery::globPattern(const QString &titlePattern)
+{
+    const QList<uint> ucs4 = titlePattern.toUcs4();
+    const QList<char32_t> chars(ucs4.begin(), ucs4.end());
+    QString glob;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars.at(i);
+        if (c == U'#') {
+            glob += QStringLiteral("[0-9]");
+            continue;
+        }
+        if (c != U'[') {
+            glob += literal(c);
+            continue;
+        }
+        const qsizetype close = chars.indexOf(U']', i + 1);
+        // An unclosed '[' is an ordinary character.
+        if (close < 0) {
+            glob += QStringLiteral("[[]");
+            continue;
+        }
+        QList<char32_t> content = chars.mid(i + 1, close - i - 1);
+        const bool negated = !content.isEmpty() && content.front() == U'!';
+        if (negated)
+            content.removeFirst();
+        glob += globSet(setRanges(content), negated);
+        i = close;
+    }
+    return glob;
+}
+
+} // namespace hyt

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace hyt {
+
+class DatabaseView;
+
+// The history window's search of table newrss, by title text, source and day,
+// as a SELECT with `?` placeholders and the values to bind to them. Rows come
+// in the store's order with the columns bt, lj, zz, rq and kk.
+//
+// - Title: the items whose title contains the pattern, letter case ignored.
+//   In the pattern `*` is any run, `?` one character, `#` one digit, `[..]`
+//   and `[!..]` a set or its complement (ranges like a-z allowed); an empty
+//   title is no condition.
+// - Source: the items of exactly that source id; an empty id is no condition.
+// - Day: the items whose date text contains the day as yyyy-mm-dd, or whose
+//   date, read as a date, falls on that day in local time.
+class HistoryQuery {
+public:
+    HistoryQuery(const QString &titlePattern, const QString &sourceId, const QDate &day);
+
+    const QString &selectText() const { return m_select; }
+    const QList<QVariant> &binds() const { return m_binds; }
+
+    // Points `items` at the selection and runs it.
+    bool run(DatabaseView &items) const;
+
+    // The title pattern as an SQLite GLOB pattern matching the same text once
+    // ASCII letters are lowered (as SQLite's lower() does).
+    static QString globPattern(const QString &titlePattern);
+
+private:
+    QString m_select;
+    QList<QVariant> m_binds;
+};
+
+} // namespace hyt

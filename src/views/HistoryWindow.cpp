@@ -1,0 +1,178 @@
+#include "views/HistoryWindow.h"
+
+#include "views/HistoryQuery.h"
+#include "views/ItemOpener.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <iterator>
+
+namespace hyt {
+
+namespace {
+
+const QColor kDarkRed(192, 0, 0);     // &H000000C0&
+const QColor kBlue(0, 0, 192);        // &H00C00000&
+const QColor kViewedRed(255, 0, 0);
+
+QRect twips(int left, int top, int width, int height)
+{
+    const auto px = [](int t) { return qRound(t / 15.0); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+struct ListColumn {
+    const char16_t *caption;
+    int width;
+};
+constexpr ListColumn kColumns[] = {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}};
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    return label;
+}
+
+void colourText(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
+    : QDialog(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("查询历史记录"));
+    // A tool window gets no taskbar button; the hints leave only the close box.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(kDesignWidth, kDesignHeight);
+    buildControls();
+
+    m_data1.setDatabaseName(m_services.databasePath);
+    m_data1.setRecordSource(QStringLiteral("newrss"));
+    m_data2.setDatabaseName(m_services.databasePath);
+    m_data2.setRecordSource(QStringLiteral("rssid"));
+    fillSources();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::buildControls()
+{
+    label(this, "Label2", QStringLiteral("标题:"), twips(240, 240, 495, 255));
+    m_text1 = new QLineEdit(this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twips(840, 120, 2055, 350));
+
+    label(this, "Label3", QStringLiteral("RSS源:"), twips(3120, 240, 615, 255));
+    m_combo1 = new QComboBox(this);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setGeometry(twips(3720, 160, 1695, 300));
+    m_combo1->setEditable(true);
+    // What the user types is a search, not a new entry, and is not completed.
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setCompleter(nullptr);
+
+    label(this, "Label1", QStringLiteral("日期:"), twips(5640, 225, 495, 255));
+    m_dtPicker1 = new QDateEdit(QDate::currentDate(), this);
+    m_dtPicker1->setObjectName(QStringLiteral("DTPicker1"));
+    m_dtPicker1->setGeometry(twips(6240, 120, 1695, 350));
+    m_dtPicker1->setCalendarPopup(true);
+    m_dtPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+
+    auto *ok = new QPushButton(QStringLiteral("查询"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setGeometry(twips(8160, 60, 1215, 495));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &HistoryWindow::query);
+
+    buildList();
+
+    colourText(label(this, "Label4", QStringLiteral("红色标题为已查看。"), twips(360, 6240, 2055, 255)), kDarkRed);
+    m_label5 = label(this, "Label5", QString(), twips(2040, 6240, 3375, 255));
+    colourText(m_label5, kBlue);
+}
+
+void HistoryWindow::buildList()
+{
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setGeometry(twips(120, 600, 9375, 5535));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsMovable(false);
+    QStringList captions;
+    for (const ListColumn &column : kColumns)
+        captions << QString::fromUtf16(column.caption);
+    m_list->setHeaderLabels(captions);
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        m_list->setColumnWidth(i, qRound(kColumns[i].width / 15.0));
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryWindow::openRow);
+}
+
+void HistoryWindow::fillSources()
+{
+    for (m_data2.refresh(); !m_data2.isEof(); m_data2.moveNext())
+        m_combo1->addItem(m_data2.value(QStringLiteral("bt")).toString());
+    m_combo1->setCurrentIndex(-1);
+}
+
+// A text naming no source gives no source condition.
+QString HistoryWindow::chosenSourceId()
+{
+    const QString name = m_combo1->currentText();
+    if (name.isEmpty() || !m_data2.findFirst(QStringLiteral("bt"), name) || m_data2.noMatch())
+        return {};
+    return m_data2.value(QStringLiteral("id")).toString();
+}
+
+void HistoryWindow::query()
+{
+    m_list->clear();
+    const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
+    int rows = 0;
+    if (selection.run(m_data1)) {
+        for (; !m_data1.isEof(); m_data1.moveNext(), ++rows)
+            addRow();
+    }
+    m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
+}
+
+void HistoryWindow::addRow()
+{
+    QStringList texts;
+    for (const char *column : {"bt", "lj", "zz", "rq"})
+        texts << m_data1.value(QLatin1String(column)).toString();
+    auto *row = new QTreeWidgetItem(m_list, texts);
+    if (qAbs(m_data1.value(QStringLiteral("kk")).toInt()) == 1)
+        row->setForeground(0, kViewedRed);
+}
+
+void HistoryWindow::openRow(QTreeWidgetItem *item)
+{
+    if (!item || !m_services.opener)
+        return;
+    const QString link = item->text(1);
+    m_services.opener->OpenLink(link);
+    m_services.opener->MarkItemRead(link);
+}
+
+} // namespace hyt

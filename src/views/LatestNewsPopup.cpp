@@ -1,0 +1,173 @@
+#include "views/LatestNewsPopup.h"
+
+#include "feeds/NewItems.h"
+#include "feeds/UpdateCycle.h"
+#include "views/ItemOpener.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+namespace hyt {
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(double(twips) / LatestNewsPopup::kTwipsPerPixel);
+}
+
+QRect twips(int left, int top, int width, int height)
+{
+    return {px(left), px(top), px(width), px(height)};
+}
+
+struct ListColumn {
+    const char16_t *caption;
+    int width;
+};
+constexpr ListColumn kColumns[] = {{u"最新资讯", 4500}, {u"rss源", 1200}, {u"链接", 0}};
+constexpr int kLinkColumn = 2;
+
+} // namespace
+
+LatestNewsPopup::LatestNewsPopup(const Services &services, QWidget *parent)
+    : QDialog(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("Dialog4"));
+    setWindowTitle(QStringLiteral("最新资讯"));
+    // A window of its own, so it gets a taskbar button even with a parent.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(6030), px(6510));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    buildControls();
+    Load();
+}
+
+void LatestNewsPopup::buildControls()
+{
+    // The link strip's place; the strip itself is put in by its owner.
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("vbgg1"));
+    strip->setGeometry(twips(180, 0, 5685, 855));
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setGeometry(twips(0, 840, 6015, 5295));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsMovable(false);
+    m_list->header()->setStretchLastSection(false);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &LatestNewsPopup::openRow);
+
+    m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(twips(1560, 6120, 2655, 375));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, [this] {
+        if (m_services.showMainWindow)
+            m_services.showMainWindow();
+    });
+}
+
+void LatestNewsPopup::Load()
+{
+    if (m_services.cycle)
+        m_services.cycle->popupOpened();
+
+    m_list->clear();
+    m_list->setColumnCount(int(std::size(kColumns)));
+    QStringList captions;
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+        captions << QString::fromUtf16(kColumns[i].caption);
+        m_list->setColumnWidth(int(i), px(kColumns[i].width));
+    }
+    m_list->setHeaderLabels(captions);
+    m_list->setColumnHidden(kLinkColumn, true);
+
+    if (const NewItems *items = m_services.newItems) {
+        for (int row = 1; row <= items->count(); ++row) {
+            auto *item = new QTreeWidgetItem(m_list);
+            item->setText(0, items->cell(NewItems::Title, row));
+            item->setText(1, items->cell(NewItems::SourceName, row));
+            item->setText(kLinkColumn, items->cell(NewItems::Link, row));
+        }
+    }
+    m_loaded = true;
+}
+
+void LatestNewsPopup::Unload()
+{
+    // Closing runs through both closeEvent() and done(); the cycle resumes once.
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    if (m_services.cycle)
+        m_services.cycle->popupClosed();
+    m_list->clear();
+}
+
+void LatestNewsPopup::openRow(QTreeWidgetItem *item)
+{
+    if (!item || !m_services.opener)
+        return;
+    const QString link = item->text(kLinkColumn);
+    if (link.isEmpty())
+        return;
+    m_services.opener->OpenLink(link);
+    m_services.opener->MarkItemRead(link);
+}
+
+int LatestNewsPopup::PopupBottomMargin(const QRect &screenGeometry, const QRect &availableGeometry)
+{
+    return qMax(0, screenGeometry.bottom() - availableGeometry.bottom());
+}
+
+QPoint LatestNewsPopup::placeFor(const QRect &screenGeometry, const QRect &availableGeometry, const QSize &frameSize)
+{
+    const int left = screenGeometry.x() + screenGeometry.width() - frameSize.width();
+    const int top = screenGeometry.y() + screenGeometry.height() - frameSize.height() -
+                    PopupBottomMargin(screenGeometry, availableGeometry);
+    return {left, top};
+}
+
+void LatestNewsPopup::place()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    move(placeFor(screen->geometry(), screen->availableGeometry(), frameGeometry().size()));
+}
+
+void LatestNewsPopup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A restore from the taskbar is spontaneous; the window stays where the user left it.
+    if (!event->spontaneous())
+        place();
+}
+
+void LatestNewsPopup::closeEvent(QCloseEvent *event)
+{
+    Unload();
+    QDialog::closeEvent(event);
+}
+
+void LatestNewsPopup::done(int result)
+{
+    Unload();
+    QDialog::done(result);
+}
+
+} // namespace hyt

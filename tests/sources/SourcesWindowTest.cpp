@@ -1,0 +1,608 @@
+#include "sources/SourcesWindow.h"
+
+#include "feeds/FeedReader.h"
+#include "platform/NetworkFetcher.h"
+#include "sources/SourceDisplay.h"
+#include "store/AutostartSettings.h"
+#include "support/FakeAutostart.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+class RecordingDisplay : public SourceDisplay {
+public:
+    void showSource(const QString &address, const QString &sourceId, const QString &name) override
+    {
+        calls << (QStringList{address, sourceId, name});
+    }
+    QList<QStringList> calls;
+};
+
+// Holds every load until the test answers it, and records cancels.
+class ManualFetcher : public Fetcher {
+public:
+    struct Ticket : FetchTicket {
+        void cancel() override { cancelled = true; }
+        bool cancelled = false;
+    };
+    std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override
+    {
+        addresses << address;
+        pending = std::move(done);
+        ticket = std::make_shared<Ticket>();
+        return ticket;
+    }
+    QStringList addresses;
+    Done pending;
+    std::shared_ptr<Ticket> ticket;
+};
+
+const QString kEndpoint = QStringLiteral("http://127.0.0.1:9/ns");
+const QString kExecutable = QStringLiteral("/opt/hongyuetai/hongyuetai");
+
+class SourcesWindowTest : public ::testing::Test {
+protected:
+    SourcesWindowTest()
+    {
+        // The delivered sources live on the internet; every test brings its own.
+        db.exec(QStringLiteral("delete from rssid"));
+    }
+    ~SourcesWindowTest() override { delete m_window; }
+
+    SourcesWindow &open(FeedReader *withReader = nullptr)
+    {
+        delete m_window;
+        SourcesWindow::Services services;
+        services.databasePath = db.path();
+        services.executablePath = kExecutable;
+        services.settings.keywordFeedEndpoint = kEndpoint;
+        services.reader = withReader ? withReader : &reader;
+        services.autostart = &autostart;
+        services.boxes = &boxes;
+        services.display = &display;
+        m_window = new SourcesWindow(services);
+        m_window->show();
+        return *m_window;
+    }
+    SourcesWindow *window() const { return m_window; }
+
+    template <typename T>
+    T *control(const char *name) const
+    {
+        auto *found = m_window->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTreeWidget *list() const { return control<QTreeWidget>("ListRss"); }
+    QTreeWidgetItem *row(int index) const { return list()->topLevelItem(index); }
+
+    // Returns the new source's id.
+    QString insertSource(const QString &name, const QString &address, int gx, const QString &bs = QStringLiteral("0"))
+    {
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('%1', '%2', %3, %4)").arg(name, address).arg(gx).arg(bs));
+        return db.scalar(QStringLiteral("select max(id) from rssid")).toString();
+    }
+    QString sources() { return db.joined(QStringLiteral("select bt || '|' || lj || '|' || gx from rssid order by id")); }
+    // Name, address and tick of every row, as the list shows them.
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            rows << row(i)->text(0) + u'|' + row(i)->text(1) + u'|' + (row(i)->checkState(0) == Qt::Checked ? u'x' : u'-');
+        return rows;
+    }
+    // Runs what the window left for the event loop: the rebuild after a tick, a closed window's deletion.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void clickAt(QTreeWidgetItem *item, bool onCheckBox)
+    {
+        QTreeWidget *view = list();
+        view->doItemsLayout();
+        const QModelIndex index = view->model()->index(view->indexOfTopLevelItem(item), 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        const QPoint at = onCheckBox ? box.center() : QPoint(box.right() + 40, option.rect.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void select(int index)
+    {
+        list()->setCurrentItem(row(index));
+        ASSERT_TRUE(row(index)->isSelected());
+    }
+
+    // Presses "添加" and waits for a probe, if one runs, to answer.
+    void add(const QString &name, const QString &address, bool expectProbe = false)
+    {
+        control<QLineEdit>("Text1")->setText(name);
+        control<QLineEdit>("Text2")->setText(address);
+        auto *command1 = control<QPushButton>("Command1");
+        command1->click();
+        EXPECT_EQ(!command1->isEnabled(), expectProbe);
+        ASSERT_TRUE(waitUntil([&] { return command1->isEnabled(); }));
+    }
+
+    void setSetting(const char *name, const QString &value)
+    {
+        db.exec(QStringLiteral("update csb set cs = %1 where csm = '%2'").arg(value, QLatin1String(name)));
+    }
+    QString settings() { return db.joined(QStringLiteral("select csm || '=' || ifnull(cs, 'null') from csb order by rowid")); }
+
+    TempDatabase db;
+    LoopbackHttpServer server;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FakeMessageBoxes boxes;
+    FakeAutostart autostart;
+    RecordingDisplay display;
+
+private:
+    QPointer<SourcesWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(SourcesWindowTest, ControlsCarryTheirDesignNamesCaptionsAndPlaces)
+{
+    SourcesWindow &w = open();
+    EXPECT_EQ(w.objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("RSS源"));
+    EXPECT_EQ(w.size(), QSize(552, 424));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.isModal());
+    EXPECT_TRUE(w.testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(w.windowType(), Qt::Tool);
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    const struct {
+        const char *name;
+        QString caption;
+        QRect place;
+    } controls[] = {
+        {"Label1", QStringLiteral("名 称:"), {16, 23, 41, 17}},
+        {"Text1", {}, {56, 13, 121, 25}},
+        {"Label2", QStringLiteral("rss地址:"), {184, 21, 49, 17}},
+        {"Text2", {}, {240, 13, 169, 25}},
+        {"Check1", QStringLiteral("更新"), {416, 18, 49, 17}},
+        {"Command1", QStringLiteral("添加"), {472, 8, 65, 33}},
+        {"Option2", QStringLiteral("标题关键词"), {24, 43, 81, 17}},
+        {"Option1", QStringLiteral("全文关键词"), {120, 43, 81, 17}},
+        {"Label3", QStringLiteral("只输入名称为关键词资讯,自动更新请在名称前打\"√\"。"), {232, 46, 303, 17}},
+        {"ListRss", {}, {8, 64, 537, 321}},
+        {"Command2", QStringLiteral("删除当前RSS源"), {16, 392, 89, 25}},
+        {"Check2", QStringLiteral("开机启动"), {200, 392, 81, 25}},
+        {"Check3", QStringLiteral("隐藏主窗口"), {304, 392, 81, 25}},
+        {"Check4", QStringLiteral("关闭为最小化"), {408, 392, 105, 25}},
+    };
+    for (const auto &c : controls) {
+        SCOPED_TRACE(c.name);
+        auto *widget = control<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.place);
+        QString caption = widget->property("text").toString();
+        if (qobject_cast<QLineEdit *>(widget))
+            caption.clear();
+        EXPECT_EQ(caption, c.caption);
+    }
+    EXPECT_EQ(control<QLabel>("Label3")->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    for (const char *box : {"Check2", "Check3", "Check4"})
+        EXPECT_EQ(control<QCheckBox>(box)->palette().color(QPalette::WindowText), QColor(0, 0, 128)) << box;
+    EXPECT_TRUE(control<QCheckBox>("Check1")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("Option2")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>("Option1")->isChecked());
+
+    QTreeWidget *l = list();
+    ASSERT_EQ(l->columnCount(), 4);
+    const QStringList headers{l->headerItem()->text(0), l->headerItem()->text(1), l->headerItem()->text(2), l->headerItem()->text(3)};
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("链接"), QStringLiteral("更新"), QStringLiteral("id")}));
+    EXPECT_EQ(l->columnWidth(0), 200);
+    EXPECT_EQ(l->columnWidth(1), 333);
+    EXPECT_FALSE(l->isColumnHidden(1));
+    EXPECT_TRUE(l->isColumnHidden(2));
+    EXPECT_TRUE(l->isColumnHidden(3));
+}
+
+TEST_F(SourcesWindowTest, ListMirrorsTheTableInStoreOrderWithTicksFromGx)
+{
+    const QString a = insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    const QString b = insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
+    const QString c = insertSource(QStringLiteral("丙"), QStringLiteral("http://127.0.0.1:9/c"), -1);
+    open();
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("甲|http://127.0.0.1:9/a|x"), QStringLiteral("乙|http://127.0.0.1:9/b|-"),
+                                        QStringLiteral("丙|http://127.0.0.1:9/c|x")}));
+    EXPECT_EQ((QStringList{row(0)->text(3), row(1)->text(3), row(2)->text(3)}), (QStringList{a, b, c}));
+    EXPECT_EQ((QStringList{row(0)->text(2), row(1)->text(2), row(2)->text(2)}),
+              (QStringList{QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("-1")}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(row(i)->flags() & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(SourcesWindowTest, UntickingStoresFalseAndReopeningShowsIt)
+{
+    insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), -1);
+    open();
+    row(1)->setCheckState(0, Qt::Unchecked);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|0"));
+
+    window()->close();
+    settle();
+    ASSERT_EQ(window(), nullptr);
+    open();
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("甲|http://127.0.0.1:9/a|x"), QStringLiteral("乙|http://127.0.0.1:9/b|-")}));
+
+    row(1)->setCheckState(0, Qt::Checked);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|-1"));
+    EXPECT_TRUE(display.calls.isEmpty());
+}
+
+TEST_F(SourcesWindowTest, TwoSourcesWithOneAddressActOnTheFirst)
+{
+    insertSource(QStringLiteral("first"), QStringLiteral("http://127.0.0.1:9/same"), 0);
+    insertSource(QStringLiteral("second"), QStringLiteral("http://127.0.0.1:9/SAME"), 0);
+    open();
+    row(1)->setCheckState(0, Qt::Checked);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("first|http://127.0.0.1:9/same|-1\nsecond|http://127.0.0.1:9/SAME|0"));
+    // The list shows the table, not the click.
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("first|http://127.0.0.1:9/same|x"),
+                                        QStringLiteral("second|http://127.0.0.1:9/SAME|-")}));
+
+    select(1);
+    control<QPushButton>("Command2")->click();
+    EXPECT_EQ(sources(), QStringLiteral("second|http://127.0.0.1:9/SAME|0"));
+}
+
+TEST_F(SourcesWindowTest, TickingARowWhoseSourceIsGoneWritesNothingAndShowsTheTable)
+{
+    insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), 0);
+    insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
+    open();
+    db.exec(QStringLiteral("delete from rssid where bt = '甲'"));
+    row(0)->setCheckState(0, Qt::Checked);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("乙|http://127.0.0.1:9/b|0"));
+    EXPECT_EQ(shownRows(), QStringList{QStringLiteral("乙|http://127.0.0.1:9/b|-")});
+}
+
+TEST_F(SourcesWindowTest, ClickingARowShowsItsSourceAndClickingItsCheckBoxOnlyTicks)
+{
+    insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    const QString unnamed = insertSource(QString(), QStringLiteral("http://127.0.0.1:9/b"), -1);
+    open();
+
+    clickAt(row(1), false);
+    ASSERT_EQ(display.calls.size(), 1);
+    EXPECT_EQ(display.calls.at(0), (QStringList{QStringLiteral("http://127.0.0.1:9/b"), unnamed, QString()}));
+
+    clickAt(row(0), true);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|0\n|http://127.0.0.1:9/b|-1"));
+    EXPECT_EQ(display.calls.size(), 1);
+    EXPECT_EQ(row(0)->checkState(0), Qt::Unchecked);
+
+    // The next plain click shows again.
+    clickAt(row(0), false);
+    EXPECT_EQ(display.calls.size(), 2);
+}
+
+TEST_F(SourcesWindowTest, DeletingKeepsBuiltInSourcesAndRemovesOthers)
+{
+    const struct {
+        const char *bs;
+        bool deleted;
+    } cases[] = {{"-1", false}, {"1", false}, {"0", true}, {nullptr, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bs ? c.bs : "default");
+        db.exec(QStringLiteral("delete from rssid"));
+        boxes = FakeMessageBoxes();
+        insertSource(QStringLiteral("keep"), QStringLiteral("http://127.0.0.1:9/keep"), 0);
+        if (c.bs)
+            insertSource(QStringLiteral("target"), QStringLiteral("http://127.0.0.1:9/t"), 0, QLatin1String(c.bs));
+        else
+            db.exec(QStringLiteral("insert into rssid (bt, lj) values ('target', 'http://127.0.0.1:9/t')"));
+        open();
+        select(1);
+        control<QPushButton>("Command2")->click();
+
+        EXPECT_EQ(boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
+        EXPECT_EQ(boxes.titles.first(), QString());
+        if (c.deleted) {
+            EXPECT_TRUE(boxes.informed.isEmpty());
+            EXPECT_EQ(sources(), QStringLiteral("keep|http://127.0.0.1:9/keep|0"));
+            EXPECT_EQ(shownRows(), QStringList{QStringLiteral("keep|http://127.0.0.1:9/keep|-")});
+        } else {
+            EXPECT_EQ(boxes.informed, QStringList{QStringLiteral("只读标题不删除")});
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 2);
+        }
+    }
+}
+
+TEST_F(SourcesWindowTest, AnsweringNoOrSelectingNothingDeletesNothing)
+{
+    insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), 0);
+    open();
+    select(0);
+    boxes.answer = false;
+    control<QPushButton>("Command2")->click();
+    EXPECT_EQ(boxes.asked.size(), 1);
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|0"));
+
+    boxes.answer = true;
+    list()->clearSelection();
+    control<QPushButton>("Command2")->click();
+    EXPECT_EQ(boxes.informed, QStringList{QStringLiteral("只读标题不删除")});
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|0"));
+}
+
+TEST_F(SourcesWindowTest, DeletingASourceKeepsItsItemsAndTheOthersKeepTheirNumbers)
+{
+    const QString gone = insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), 0);
+    const QString kept = insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
+    db.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('%1', 'item', 'http://127.0.0.1:9/a/1')").arg(gone));
+    open();
+    select(0);
+    control<QPushButton>("Command2")->click();
+    EXPECT_EQ(db.joined(QStringLiteral("select id || '|' || bt from newrss")), gone + QStringLiteral("|item"));
+
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    clickAt(row(0), false);
+    ASSERT_EQ(display.calls.size(), 1);
+    EXPECT_EQ(display.calls.at(0).at(1), kept);
+}
+
+TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
+{
+    const auto feed = [](const QByteArray &body, int status = 200) {
+        LoopbackHttpServer::Response response;
+        response.status = status;
+        response.body = body;
+        return response;
+    };
+    server.setResponse(QStringLiteral("/titled"), feed(rssDocumentOf(QStringLiteral("t"), 1)));
+    server.setResponse(QStringLiteral("/empty-title"), feed(rssDocument({}, QString())));
+    server.setResponse(QStringLiteral("/gone"), feed("<rss><channel><title>x</title></channel></rss>", 404));
+    server.setResponse(QStringLiteral("/not-xml"), feed("<html><body>no feed"));
+    server.setResponse(QStringLiteral("/untitled"), feed("<rss version=\"2.0\"><channel><item><title>i</title></item></channel></rss>"));
+
+    const struct {
+        const char *trace;
+        QString name;
+        QString path;   // empty: Text2 stays empty
+        bool probe;
+        QString message;
+        QString storedName;   // null: nothing stored
+    } cases[] = {
+        {"both empty", {}, {}, false, QStringLiteral("请输入名称和地址!"), {}},
+        {"feed with a title", {}, QStringLiteral("/titled"), true, {}, QStringLiteral("测试频道")},
+        {"empty title element", {}, QStringLiteral("/empty-title"), true, QStringLiteral("请输入名称和地址!"), {}},
+        {"unreadable address", {}, QStringLiteral("/gone"), true, {}, QStringLiteral("")},
+        {"not a feed", {}, QStringLiteral("/not-xml"), true, {}, QStringLiteral("")},
+        {"no title element", {}, QStringLiteral("/untitled"), true, {}, QStringLiteral("")},
+        {"name and address", QStringLiteral("我的"), QStringLiteral("/unprobed"), false, {}, QStringLiteral("我的")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        db.exec(QStringLiteral("delete from rssid"));
+        boxes = FakeMessageBoxes();
+        open();
+        const QString address = c.path.isEmpty() ? QString() : server.url(c.path);
+        add(c.name, address, c.probe);
+
+        EXPECT_EQ(server.requestCount(c.path), c.probe ? 1 : 0);
+        EXPECT_EQ(boxes.informed, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.storedName.isNull()) {
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 0);
+            EXPECT_EQ(list()->topLevelItemCount(), 0);
+        } else {
+            EXPECT_EQ(sources(), c.storedName + u'|' + address + QStringLiteral("|-1"));
+            EXPECT_EQ(shownRows(), QStringList{c.storedName + u'|' + address + QStringLiteral("|x")});
+            EXPECT_EQ(row(0)->text(3), db.scalar(QStringLiteral("select id from rssid")).toString());
+            EXPECT_EQ(db.scalar(QStringLiteral("select bs from rssid")).toInt(), 0);
+        }
+        // The boxes keep what they hold, a probed title included.
+        EXPECT_EQ(control<QLineEdit>("Text1")->text(), c.storedName.isNull() ? c.name : c.storedName);
+        EXPECT_EQ(control<QLineEdit>("Text2")->text(), address);
+    }
+}
+
+TEST_F(SourcesWindowTest, KeywordSourcesGetTheSearchAddressForEitherOption)
+{
+    open();
+    const QString keyword = QStringLiteral(" 鸿 A&B ");
+    add(keyword, {});
+    control<QRadioButton>("Option1")->click();
+    add(keyword, {});
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    const QString title = QStringLiteral("http://127.0.0.1:9/ns?word=title 鸿 A&B &tn=newsrss&sr=0&cl=2&rn=20&ct=0");
+    const QString full = QStringLiteral("http://127.0.0.1:9/ns?word= 鸿 A&B &tn=newsrss&sr=0&cl=2&rn=20&ct=0");
+    EXPECT_EQ(sources(), keyword + u'|' + title + QStringLiteral("|-1\n") + keyword + u'|' + full + QStringLiteral("|-1"));
+    EXPECT_EQ(shownRows(), (QStringList{keyword + u'|' + title + QStringLiteral("|x"), keyword + u'|' + full + QStringLiteral("|x")}));
+    EXPECT_EQ(control<QLineEdit>("Text1")->text(), keyword);
+    EXPECT_TRUE(control<QRadioButton>("Option1")->isChecked());
+    EXPECT_EQ(server.totalRequests(), 0);
+}
+
+TEST_F(SourcesWindowTest, AnAddressAlreadyStoredIsRefusedWhateverItsLetterCase)
+{
+    insertSource(QStringLiteral("feed"), QStringLiteral("http://127.0.0.1:9/Feed.xml"), 0);
+    open();
+    add(QStringLiteral("again"), QStringLiteral("HTTP://127.0.0.1:9/feed.XML"));
+    add(QStringLiteral("Word"), {});
+    add(QStringLiteral("wORD"), {});
+    EXPECT_EQ(boxes.informed, (QStringList{QStringLiteral("此RSS已存在!"), QStringLiteral("此RSS已存在!")}));
+    EXPECT_EQ(sources(), QStringLiteral("feed|http://127.0.0.1:9/Feed.xml|0\nWord|") + kEndpoint
+                             + QStringLiteral("?word=titleWord&tn=newsrss&sr=0&cl=2&rn=20&ct=0|-1"));
+    EXPECT_EQ(list()->topLevelItemCount(), 2);
+}
+
+TEST_F(SourcesWindowTest, UntickedUpdateBoxStoresTheSourceUnticked)
+{
+    insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    open();
+    control<QCheckBox>("Check1")->click();
+    add(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"));
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|0"));
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("甲|http://127.0.0.1:9/a|x"), QStringLiteral("乙|http://127.0.0.1:9/b|-")}));
+    EXPECT_EQ(row(1)->text(3), db.scalar(QStringLiteral("select max(id) from rssid")).toString());
+    EXPECT_FALSE(control<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(SourcesWindowTest, TheProbeHoldsTheAddRowAndClosingTheWindowCancelsIt)
+{
+    ManualFetcher manual;
+    FeedReader manualReader(manual);
+    open(&manualReader);
+    auto *text1 = control<QLineEdit>("Text1");
+    auto *text2 = control<QLineEdit>("Text2");
+    auto *command1 = control<QPushButton>("Command1");
+    text2->setText(QStringLiteral("http://127.0.0.1:9/slow"));
+    command1->click();
+    EXPECT_EQ(manual.addresses, QStringList{QStringLiteral("http://127.0.0.1:9/slow")});
+    EXPECT_FALSE(command1->isEnabled());
+    EXPECT_TRUE(text1->isReadOnly());
+    EXPECT_TRUE(text2->isReadOnly());
+
+    FetchResult result;
+    result.ok = true;
+    result.body = rssDocument({}, QStringLiteral("慢"));
+    manual.pending(result);
+    EXPECT_TRUE(command1->isEnabled());
+    EXPECT_FALSE(text1->isReadOnly());
+    EXPECT_EQ(sources(), QStringLiteral("慢|http://127.0.0.1:9/slow|-1"));
+
+    text2->setText(QStringLiteral("http://127.0.0.1:9/slower"));
+    text1->clear();
+    command1->click();
+    const auto ticket = manual.ticket;
+    window()->close();
+    EXPECT_TRUE(ticket->cancelled);
+    settle();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 1);
+}
+
+TEST_F(SourcesWindowTest, SettingBoxesShowTheirRowsAndRewriteAnOffValueAtLoad)
+{
+    const struct {
+        const char *stored;
+        bool ticked;
+        const char *after;
+    } cases[] = {{"-1", true, "-1"}, {"1", true, "1"}, {"0", false, "0"}, {"2", false, "0"}, {"null", false, "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        setSetting("yc", QLatin1String(c.stored));
+        setSetting("gb", QLatin1String(c.stored));
+        open();
+        EXPECT_EQ(control<QCheckBox>("Check3")->isChecked(), c.ticked);
+        EXPECT_EQ(control<QCheckBox>("Check4")->isChecked(), c.ticked);
+        EXPECT_EQ(settings(), QStringLiteral("yc=%1\ngb=%1").arg(QLatin1String(c.after)));
+    }
+}
+
+TEST_F(SourcesWindowTest, ClickingASettingBoxWritesOneOrZeroIntoItsRowOnly)
+{
+    setSetting("yc", QStringLiteral("-1"));
+    setSetting("gb", QStringLiteral("0"));
+    open();
+    control<QCheckBox>("Check3")->click();
+    EXPECT_EQ(settings(), QStringLiteral("yc=0\ngb=0"));
+    control<QCheckBox>("Check3")->click();
+    EXPECT_EQ(settings(), QStringLiteral("yc=1\ngb=0"));
+    control<QCheckBox>("Check4")->click();
+    EXPECT_EQ(settings(), QStringLiteral("yc=1\ngb=1"));
+}
+
+TEST_F(SourcesWindowTest, AMissingSettingsRowShowsOffAndItsBoxWritesNothing)
+{
+    db.exec(QStringLiteral("delete from csb where csm = 'yc'"));
+    setSetting("gb", QStringLiteral("-1"));
+    open();
+    auto *check3 = control<QCheckBox>("Check3");
+    EXPECT_FALSE(check3->isChecked());
+    check3->click();
+    EXPECT_TRUE(check3->isChecked());
+    check3->click();
+    EXPECT_EQ(settings(), QStringLiteral("gb=-1"));
+}
+
+TEST_F(SourcesWindowTest, AutostartBoxShowsWhetherTheEntryNamesThisProgram)
+{
+    const QString name = AutostartSettings::valueName(kExecutable);
+    const QString expected = AutostartSettings::expectedData(kExecutable);
+    QString backslashed = expected;
+    backslashed[backslashed.lastIndexOf(u'/')] = u'\\';
+
+    const struct {
+        const char *trace;
+        std::optional<QString> entry;
+        bool ticked;
+        int removes;
+    } cases[] = {
+        {"correct", expected, true, 0},
+        {"missing", std::nullopt, false, 1},
+        {"backslash separator", backslashed, false, 1},
+        {"other letter case", expected.toUpper(), false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        autostart = FakeAutostart();
+        if (c.entry)
+            autostart.entries[name] = *c.entry;
+        open();
+        EXPECT_EQ(control<QCheckBox>("Check2")->isChecked(), c.ticked);
+        EXPECT_EQ(autostart.removes, c.removes);
+        EXPECT_EQ(autostart.writes, 0);
+        EXPECT_EQ(autostart.entries.count(name), c.ticked ? 1u : 0u);
+    }
+
+    control<QCheckBox>("Check2")->click();
+    EXPECT_EQ(autostart.entries, (std::map<QString, QString>{{name, expected}}));
+    control<QCheckBox>("Check2")->click();
+    EXPECT_TRUE(autostart.entries.empty());
+}
+
+TEST_F(SourcesWindowTest, AFailingAutostartBackendIsSilent)
+{
+    autostart.failing = true;
+    open();
+    auto *check2 = control<QCheckBox>("Check2");
+    EXPECT_FALSE(check2->isChecked());
+    check2->click();
+    EXPECT_TRUE(check2->isChecked());
+    EXPECT_EQ(autostart.writes, 1);
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    EXPECT_TRUE(boxes.asked.isEmpty());
+}

@@ -1,0 +1,255 @@
+#include "views/HistoryWindow.h"
+
+#include "store/DatabaseView.h"
+#include "store/ReadMarks.h"
+#include "views/ItemOpener.h"
+#include "support/QtPrinters.h"
+#include "support/TempDatabase.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+// Records the calls and marks the item viewed in the store, as the main window does.
+class RecordingOpener : public ItemOpener {
+public:
+    explicit RecordingOpener(const QString &databasePath)
+    {
+        m_items.setDatabaseName(databasePath);
+        m_items.setRecordSource(QStringLiteral("newrss"));
+    }
+    void OpenLink(const QString &link) override { calls << QStringLiteral("open ") + link; }
+    void MarkItemRead(const QString &link) override
+    {
+        calls << QStringLiteral("mark ") + link;
+        ReadMarks::MarkItemRead(m_items, link);
+    }
+    QStringList calls;
+
+private:
+    DatabaseView m_items;
+};
+
+const QDate kDay(2026, 12, 22);
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+    HistoryWindow &window()
+    {
+        m_window = std::make_unique<HistoryWindow>(HistoryWindow::Services{db.path(), &opener});
+        return *m_window;
+    }
+
+    template <typename T>
+    T *control(const char *name)
+    {
+        T *found = m_window->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void addItem(const QString &source, const QString &title, int viewed = 0, const QString &date = QStringLiteral("2026-12-22 08:00"))
+    {
+        DatabaseView items;
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        ASSERT_TRUE(items.addNew());
+        items.setValue(QStringLiteral("id"), source);
+        items.setValue(QStringLiteral("bt"), title);
+        items.setValue(QStringLiteral("lj"), QStringLiteral("http://news.example/") + title);
+        items.setValue(QStringLiteral("zz"), QStringLiteral("作者") + title);
+        items.setValue(QStringLiteral("rq"), date);
+        items.setValue(QStringLiteral("kk"), viewed);
+        ASSERT_TRUE(items.update());
+    }
+
+    // What the user does: criteria, then "查询"; returns the listed titles.
+    QStringList query(const QString &title, const QString &source, const QDate &day = kDay)
+    {
+        control<QLineEdit>("Text1")->setText(title);
+        control<QComboBox>("Combo1")->setEditText(source);
+        control<QDateEdit>("DTPicker1")->setDate(day);
+        QTest::mouseClick(control<QPushButton>("OKButton"), Qt::LeftButton);
+        QStringList titles;
+        QTreeWidget *list = control<QTreeWidget>("ListView1");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            titles << list->topLevelItem(i)->text(0);
+        return titles;
+    }
+
+    QTreeWidgetItem *row(int index) { return control<QTreeWidget>("ListView1")->topLevelItem(index); }
+    QString countText() { return control<QLabel>("Label5")->text(); }
+
+    TempDatabase db;
+    RecordingOpener opener{db.path()};
+
+private:
+    std::unique_ptr<HistoryWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(HistoryWindowTest, OpensAsAFixedToolDialogWithItsControlsInPlace)
+{
+    const QDate before = QDate::currentDate();
+    HistoryWindow &w = window();
+    const QDate after = QDate::currentDate();
+    EXPECT_EQ(w.objectName(), QStringLiteral("Dialog"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("查询历史记录"));
+    EXPECT_EQ(w.minimumSize(), QSize(646, 435));
+    EXPECT_EQ(w.maximumSize(), QSize(646, 435));
+    EXPECT_EQ(w.windowType(), Qt::Tool);
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(w.isModal());
+    EXPECT_TRUE(w.testAttribute(Qt::WA_DeleteOnClose));
+
+    struct Place {
+        const char *name;
+        QRect rect;
+        const char *caption;
+    };
+    const Place places[] = {
+        {"Label2", {16, 16, 33, 17}, "标题:"},     {"Text1", {56, 8, 137, 23}, nullptr},
+        {"Label3", {208, 16, 41, 17}, "RSS源:"},   {"Combo1", {248, 11, 113, 20}, nullptr},
+        {"Label1", {376, 15, 33, 17}, "日期:"},    {"DTPicker1", {416, 8, 113, 23}, nullptr},
+        {"OKButton", {544, 4, 81, 33}, "查询"},    {"ListView1", {8, 40, 625, 369}, nullptr},
+        {"Label4", {24, 416, 137, 17}, "红色标题为已查看。"}, {"Label5", {136, 416, 225, 17}, ""},
+    };
+    for (const Place &place : places) {
+        QWidget *widget = control<QWidget>(place.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), place.rect) << place.name;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(place.caption)) << place.name;
+        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            EXPECT_EQ(button->text(), QString::fromUtf8(place.caption)) << place.name;
+        }
+    }
+    EXPECT_EQ(control<QLabel>("Label4")->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    EXPECT_EQ(control<QLabel>("Label5")->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    ASSERT_EQ(list->columnCount(), 4);
+    const std::pair<const char *, int> columns[] = {{"标题", 300}, {"链接", 133}, {"作者", 67}, {"日期", 100}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list->headerItem()->text(i), QString::fromUtf8(columns[i].first));
+        EXPECT_EQ(list->columnWidth(i), columns[i].second) << i;
+    }
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    QDateEdit *picker = control<QDateEdit>("DTPicker1");
+    EXPECT_TRUE(picker->date() == before || picker->date() == after);
+    EXPECT_TRUE(picker->calendarPopup());
+    EXPECT_TRUE(control<QComboBox>("Combo1")->isEditable());
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), QString());
+    EXPECT_EQ(control<QLineEdit>("Text1")->text(), QString());
+}
+
+TEST_F(HistoryWindowTest, SourceBoxListsEverySourceInStoreOrder)
+{
+    db.exec(QStringLiteral("insert into rssid (bt, lj) values ('甲 added', 'http://a.example/'), ('Zed', 'http://z.example/')"));
+    window();
+    QComboBox *combo = control<QComboBox>("Combo1");
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    EXPECT_EQ(names.join(QLatin1Char('\n')), db.joined(QStringLiteral("select bt from rssid order by rowid")));
+    EXPECT_EQ(names.last(), QStringLiteral("Zed"));
+    EXPECT_EQ(combo->currentText(), QString());
+}
+
+TEST_F(HistoryWindowTest, QueryListsTheRowsCountsThemAndShowsViewedInRed)
+{
+    addItem(QStringLiteral("1"), QStringLiteral("seen minus"), -1);
+    addItem(QStringLiteral("1"), QStringLiteral("unseen"), 0);
+    addItem(QStringLiteral("1"), QStringLiteral("seen plus"), 1);
+    addItem(QStringLiteral("1"), QStringLiteral("other day"), 0, QStringLiteral("2026-12-21 08:00"));
+    window();
+
+    EXPECT_EQ(query({}, {}), (QStringList{QStringLiteral("seen minus"), QStringLiteral("unseen"), QStringLiteral("seen plus")}));
+    EXPECT_EQ(countText(), QStringLiteral("共3条记录"));
+    EXPECT_EQ(row(1)->text(1), QStringLiteral("http://news.example/unseen"));
+    EXPECT_EQ(row(1)->text(2), QStringLiteral("作者unseen"));
+    EXPECT_EQ(row(1)->text(3), QStringLiteral("2026-12-22 08:00"));
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(row(0)->foreground(0).color(), red);
+    EXPECT_NE(row(1)->foreground(0).color(), red);
+    EXPECT_EQ(row(2)->foreground(0).color(), red);
+
+    EXPECT_EQ(query(QStringLiteral("SEEN P"), {}), QStringList{QStringLiteral("seen plus")});
+    EXPECT_EQ(countText(), QStringLiteral("共1条记录"));
+    EXPECT_EQ(query(QStringLiteral("nothing like it"), {}), QStringList());
+    EXPECT_EQ(countText(), QStringLiteral("共0条记录"));
+}
+
+TEST_F(HistoryWindowTest, SourceNameChoosesExactlyItsItemsAndAnUnknownNameAll)
+{
+    db.exec(QStringLiteral("delete from rssid"));
+    db.exec(QStringLiteral("insert into rssid (id, bt, lj) values (1, 'One', 'http://1.example/'), "
+                           "(11, '十一', 'http://11.example/'), (5, 'Gone', 'http://5.example/')"));
+    addItem(QStringLiteral("1"), QStringLiteral("item of 1"));
+    addItem(QStringLiteral("11"), QStringLiteral("item of 11"));
+    addItem(QStringLiteral("5"), QStringLiteral("item of 5"));
+    window();
+    db.exec(QStringLiteral("delete from rssid where id = 5"));
+
+    EXPECT_EQ(query({}, QStringLiteral("One")), QStringList{QStringLiteral("item of 1")});
+    EXPECT_EQ(query({}, QStringLiteral("one")), QStringList{QStringLiteral("item of 1")});
+    EXPECT_EQ(query({}, QStringLiteral("十一")), QStringList{QStringLiteral("item of 11")});
+    const QStringList all{QStringLiteral("item of 1"), QStringLiteral("item of 11"), QStringLiteral("item of 5")};
+    EXPECT_EQ(query({}, QStringLiteral("Gone")), all);
+    EXPECT_EQ(query({}, QStringLiteral("O'Neil")), all);
+    EXPECT_EQ(query({}, {}), all);
+    EXPECT_EQ(countText(), QStringLiteral("共3条记录"));
+}
+
+TEST_F(HistoryWindowTest, DoubleClickOpensAndMarksTheItemRedAtTheNextQuery)
+{
+    addItem(QStringLiteral("1"), QStringLiteral("first"));
+    addItem(QStringLiteral("1"), QStringLiteral("second"));
+    HistoryWindow &w = window();
+    w.show();
+    ASSERT_EQ(query({}, {}).size(), 2);
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    list->doItemsLayout();
+    const QPoint at = list->visualItemRect(row(1)).center();
+    // A view takes a double click only on the row its press began on.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+
+    EXPECT_EQ(opener.calls, (QStringList{QStringLiteral("open http://news.example/second"),
+                                         QStringLiteral("mark http://news.example/second")}));
+    const QColor red(255, 0, 0);
+    EXPECT_NE(row(1)->foreground(0).color(), red);
+    query({}, {});
+    EXPECT_NE(row(0)->foreground(0).color(), red);
+    EXPECT_EQ(row(1)->foreground(0).color(), red);
+
+    opener.calls.clear();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+    EXPECT_EQ(opener.calls, QStringList());
+}
+
+TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
+{
+    const QString missing = db.folder() + QStringLiteral("/missing/rss.mdb");
+    auto w = std::make_unique<HistoryWindow>(HistoryWindow::Services{missing, &opener});
+    EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("Combo1"))->count(), 0);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("共0条记录"));
+    EXPECT_EQ(w->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
+}
