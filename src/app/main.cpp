@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "mainwindow/ProgramIcons.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("hongyuetai"));
     // The program lives in the tray: hiding its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
 

@@ -1,6 +1,9 @@
 #include "platform/QtMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+
+#include <utility>
 
 namespace hyt {
 
@@ -14,6 +17,13 @@ int show(QWidget *parent, const QString &text, const QString &title, QMessageBox
     // Texts may carry feed titles; markup in them must show as typed.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
+    // The program speaks Chinese whatever translations the system has installed.
+    const std::pair<QMessageBox::StandardButton, const char16_t *> captions[] = {
+        {QMessageBox::Yes, u"是(&Y)"}, {QMessageBox::No, u"否(&N)"}, {QMessageBox::Ok, u"确定"}};
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(QString::fromUtf16(caption));
+    }
     return box.exec();
 }
 

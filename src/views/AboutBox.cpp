@@ -91,6 +91,8 @@ QLabel *AboutBox::addLink(const char *name, const QString &caption, const QRect 
     label->setFont(font);
     label->setCursor(m_services.linkCursor);
     label->installEventFilter(this);
+    // The addresses are settings: the link grows to show them whole, within the box.
+    label->resize(qMin(qMax(place.width(), label->sizeHint().width()), width() - place.left()), place.height());
     return label;
 }
 

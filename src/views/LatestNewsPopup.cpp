@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QShowEvent>
 #include <QTreeWidget>
 
@@ -154,8 +155,11 @@ void LatestNewsPopup::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // A restore from the taskbar is spontaneous; the window stays where the user left it.
-    if (!event->spontaneous())
-        place();
+    if (event->spontaneous())
+        return;
+    place();
+    // The window manager's frame is known only once the window is up: place it again then.
+    QTimer::singleShot(100, this, &LatestNewsPopup::place);
 }
 
 void LatestNewsPopup::closeEvent(QCloseEvent *event)

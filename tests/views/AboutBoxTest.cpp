@@ -107,7 +107,15 @@ TEST_F(AboutBoxTest, CaptionsAndLooks)
         QLabel *l = label(b, e.name);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->text(), QString::fromUtf16(e.text));
-        EXPECT_EQ(l->geometry(), e.place);
+        // Links keep their design place and grow to show a longer address whole.
+        EXPECT_EQ(l->pos(), e.place.topLeft());
+        EXPECT_EQ(l->height(), e.place.height());
+        if (e.link) {
+            EXPECT_GE(l->width(), e.place.width());
+            EXPECT_GE(l->width(), qMin(l->sizeHint().width(), b.width() - l->x()));
+        } else {
+            EXPECT_EQ(l->width(), e.place.width());
+        }
         EXPECT_EQ(l->font().pointSize(), e.pointSize);
         EXPECT_EQ(l->font().bold(), !e.link);
         EXPECT_EQ(l->font().underline(), e.link);
