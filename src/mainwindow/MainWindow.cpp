@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "feeds/FeedReader.h"
 #include "mainwindow/LinkLabel.h"
 #include "mainwindow/OtherWindows.h"
@@ -19,16 +21,9 @@ namespace hyt {
 
 namespace {
 
-constexpr int kTwips = ProportionalLayout::kTwipsPerPixel;
 const QColor kDarkRed(192, 0, 0);       // &H000000C0&
 const QColor kLinkBlue(0, 0, 192);      // &H00C00000&
 const QColor kViewedRed(255, 0, 0);     // colour value 255
-
-QRect twips(int left, int top, int width, int height)
-{
-    const auto px = [](int t) { return qRound(double(t) / kTwips); };
-    return {px(left), px(top), px(width), px(height)};
-}
 
 struct LinkLabelPlace {
     const char16_t *caption;
@@ -42,11 +37,6 @@ constexpr LinkLabelPlace kLabel3[] = {
     {u"购物客", 11400, 735},  {u"女装频道", 9000, 855}, {u"男装频道", 10200, 855},
 };
 
-struct ListColumn {
-    const char16_t *caption;
-    int width;
-};
-constexpr ListColumn kColumns[] = {{u"标题", 6500}, {u"链接", 4200}, {u"作者", 1500}, {u"日期", 2000}};
 
 } // namespace
 
@@ -92,11 +82,11 @@ void MainWindow::buildControls()
 {
     auto *label2 = new QLabel(QStringLiteral("当前栏目:"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(twips(120, 120, 855, 255));
+    label2->setGeometry(Twips::rect(120, 120, 855, 255));
 
     m_label1 = new LinkLabel(QString(), kDarkRed, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(twips(1080, 120, 2055, 255));
+    m_label1->setGeometry(Twips::rect(1080, 120, 2055, 255));
     m_label1->setFont(label2->font());
     m_label1->setCursor(Qt::ArrowCursor);
     // What the caption was to open was never settled; the opener refuses an empty link.
@@ -104,14 +94,14 @@ void MainWindow::buildControls()
 
     auto *command3 = new QPushButton(QStringLiteral("历史记录"), this);
     command3->setObjectName(QStringLiteral("Command3"));
-    command3->setGeometry(twips(3240, 50, 855, 375));
+    command3->setGeometry(Twips::rect(3240, 50, 855, 375));
     connect(command3, &QPushButton::clicked, this, [this] {
         if (m_services.others)
             m_services.others->showHistory();
     });
     auto *command2 = new QPushButton(QStringLiteral("RSS源"), this);
     command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(twips(4320, 50, 855, 375));
+    command2->setGeometry(Twips::rect(4320, 50, 855, 375));
     connect(command2, &QPushButton::clicked, this, [this] {
         if (m_services.others)
             m_services.others->showSources();
@@ -120,11 +110,11 @@ void MainWindow::buildControls()
     for (std::size_t i = 0; i < m_label3.size(); ++i) {
         m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, this);
         m_label3[i]->setObjectName(QStringLiteral("Label3(%1)").arg(i));
-        m_label3[i]->setGeometry(twips(kLabel3[i].left, 150, kLabel3[i].width, 255));
+        m_label3[i]->setGeometry(Twips::rect(kLabel3[i].left, 150, kLabel3[i].width, 255));
     }
     auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, this);
     label4->setObjectName(QStringLiteral("Label4"));
-    label4->setGeometry(twips(12360, 150, 375, 225));
+    label4->setGeometry(Twips::rect(12360, 150, 375, 225));
     connect(label4, &LinkLabel::clicked, this, [this] {
         if (m_services.others)
             m_services.others->showAbout();
@@ -134,12 +124,12 @@ void MainWindow::buildControls()
 
     m_picture1 = new QWidget(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setGeometry(twips(0, 7305, 12885, 1455));
+    m_picture1->setGeometry(Twips::rect(0, 7305, 12885, 1455));
     if (m_services.browser) {
         QWidget *browser = m_services.browser->widget();
         browser->setParent(m_picture1);
         browser->setObjectName(QStringLiteral("WebBrowser1"));
-        browser->setGeometry(twips(0, 0, 12855, 1455));
+        browser->setGeometry(Twips::rect(0, 0, 12855, 1455));
     }
 }
 
@@ -147,7 +137,7 @@ void MainWindow::buildList()
 {
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvItem"));
-    m_list->setGeometry(twips(120, 480, 12675, 6855));
+    m_list->setGeometry(Twips::rect(120, 480, 12675, 6855));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -206,13 +196,7 @@ void MainWindow::Load()
     m_trayModule.TraySetTip(QStringLiteral("鸿阅台"));
 
     m_list->setEnabled(false);
-    m_list->setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-        captions << QString::fromUtf16(kColumns[i].caption);
-        m_list->setColumnWidth(int(i), qRound(double(kColumns[i].width) / kTwips));
-    }
-    m_list->setHeaderLabels(captions);
+    ListColumns::apply(m_list, {{u"标题", 6500}, {u"链接", 4200}, {u"作者", 1500}, {u"日期", 2000}});
 
     if (m_services.browser) {
         m_services.browser->navigate(QUrl(QStringLiteral("about:blank")));

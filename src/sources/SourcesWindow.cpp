@@ -1,5 +1,7 @@
 #include "sources/SourcesWindow.h"
 
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "feeds/FeedReader.h"
 #include "feeds/KeywordFeed.h"
 #include "platform/Autostart.h"
@@ -28,12 +30,6 @@ const QColor kNavy(0, 0, 128);      // &H00800000&
 
 const QString kNameAndAddress = QStringLiteral("请输入名称和地址!");
 
-QRect twips(int left, int top, int width, int height)
-{
-    const auto px = [](int t) { return qRound(double(t) / 15); };
-    return {px(left), px(top), px(width), px(height)};
-}
-
 template <typename Control>
 Control *place(Control *control, const char *name, const QRect &rect)
 {
@@ -55,11 +51,6 @@ bool flagOn(const QVariant &value)
     return std::abs(value.toInt()) == 1;
 }
 
-struct ListColumn {
-    const char16_t *caption;
-    int width;
-};
-constexpr ListColumn kColumns[] = {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}};
 
 } // namespace
 
@@ -97,27 +88,27 @@ SourcesWindow::~SourcesWindow()
 
 void SourcesWindow::buildAddRow()
 {
-    place(new QLabel(QStringLiteral("名 称:"), this), "Label1", twips(240, 350, 615, 255));
-    m_text1 = place(new QLineEdit(this), "Text1", twips(840, 195, 1815, 375));
-    place(new QLabel(QStringLiteral("rss地址:"), this), "Label2", twips(2760, 315, 735, 255));
-    m_text2 = place(new QLineEdit(this), "Text2", twips(3600, 195, 2535, 375));
-    m_check1 = place(new QCheckBox(QStringLiteral("更新"), this), "Check1", twips(6240, 270, 735, 255));
+    place(new QLabel(QStringLiteral("名 称:"), this), "Label1", Twips::rect(240, 350, 615, 255));
+    m_text1 = place(new QLineEdit(this), "Text1", Twips::rect(840, 195, 1815, 375));
+    place(new QLabel(QStringLiteral("rss地址:"), this), "Label2", Twips::rect(2760, 315, 735, 255));
+    m_text2 = place(new QLineEdit(this), "Text2", Twips::rect(3600, 195, 2535, 375));
+    m_check1 = place(new QCheckBox(QStringLiteral("更新"), this), "Check1", Twips::rect(6240, 270, 735, 255));
     m_check1->setChecked(true);
-    m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", twips(7080, 120, 975, 495));
+    m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", Twips::rect(7080, 120, 975, 495));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &SourcesWindow::addSource);
 
-    m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", twips(360, 650, 1215, 255));
+    m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", Twips::rect(360, 650, 1215, 255));
     m_option2->setChecked(true);
-    m_option1 = place(new QRadioButton(QStringLiteral("全文关键词"), this), "Option1", twips(1800, 650, 1215, 255));
+    m_option1 = place(new QRadioButton(QStringLiteral("全文关键词"), this), "Option1", Twips::rect(1800, 650, 1215, 255));
     auto *label3 = place(new QLabel(QStringLiteral("只输入名称为关键词资讯,自动更新请在名称前打\"√\"。"), this), "Label3",
-                         twips(3480, 690, 4545, 255));
+                         Twips::rect(3480, 690, 4545, 255));
     setTextColour(label3, kDarkRed);
 }
 
 void SourcesWindow::buildList()
 {
-    m_list = place(new QTreeWidget(this), "ListRss", twips(120, 960, 8055, 4815));
+    m_list = place(new QTreeWidget(this), "ListRss", Twips::rect(120, 960, 8055, 4815));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -125,28 +116,20 @@ void SourcesWindow::buildList()
     m_list->header()->setSectionsMovable(false);
     // The address column keeps its design width instead of filling the rest.
     m_list->header()->setStretchLastSection(false);
-    m_list->setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (const ListColumn &column : kColumns)
-        captions << QString::fromUtf16(column.caption);
-    m_list->setHeaderLabels(captions);
-    for (int i = 0; i < int(std::size(kColumns)); ++i) {
-        m_list->setColumnWidth(i, qRound(kColumns[i].width / 15.0));
-        m_list->setColumnHidden(i, kColumns[i].width == 0);
-    }
+    ListColumns::apply(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
 
-    auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", twips(240, 5880, 1335, 375));
+    auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
     command2->setAutoDefault(false);
     connect(command2, &QPushButton::clicked, this, &SourcesWindow::deleteSelected);
 }
 
 void SourcesWindow::buildOptionBoxes()
 {
-    m_check2 = place(new QCheckBox(QStringLiteral("开机启动"), this), "Check2", twips(3000, 5880, 1215, 375));
-    m_check3 = place(new QCheckBox(QStringLiteral("隐藏主窗口"), this), "Check3", twips(4560, 5880, 1215, 375));
-    m_check4 = place(new QCheckBox(QStringLiteral("关闭为最小化"), this), "Check4", twips(6120, 5880, 1575, 375));
+    m_check2 = place(new QCheckBox(QStringLiteral("开机启动"), this), "Check2", Twips::rect(3000, 5880, 1215, 375));
+    m_check3 = place(new QCheckBox(QStringLiteral("隐藏主窗口"), this), "Check3", Twips::rect(4560, 5880, 1215, 375));
+    m_check4 = place(new QCheckBox(QStringLiteral("关闭为最小化"), this), "Check4", Twips::rect(6120, 5880, 1575, 375));
     for (QCheckBox *box : {m_check2, m_check3, m_check4}) {
         setTextColour(box, kNavy);
         box->setChecked(true);

@@ -1,5 +1,7 @@
 #include "views/AboutBox.h"
 
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "platform/Shell.h"
 #include "views/ItemOpener.h"
 
@@ -13,12 +15,6 @@
 namespace hyt {
 
 namespace {
-
-QRect twips(int left, int top, int width, int height)
-{
-    const auto px = [](int t) { return qRound(double(t) / AboutBox::kTwipsPerPixel); };
-    return {px(left), px(top), px(width), px(height)};
-}
 
 const QColor kBlue(0, 0, 255);   // &H00FF0000&
 
@@ -48,21 +44,21 @@ AboutBox::AboutBox(const Services &services, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twips(0, 0, 6495, 3495).size());
+    setFixedSize(Twips::rect(0, 0, 6495, 3495).size());
 
-    QLabel *label1 = addLabel("Label1", description(), twips(360, 360, 5775, 855), 12);
+    QLabel *label1 = addLabel("Label1", description(), Twips::rect(360, 360, 5775, 855), 12);
     QFont bold = label1->font();
     bold.setBold(true);
     label1->setFont(bold);
     label1->setWordWrap(true);
 
-    m_label2 = addLink("Label2", QStringLiteral("E-mail:") + m_services.settings.makerMail, twips(1320, 1440, 2175, 255));
-    m_label3 = addLink("Label3", QStringLiteral("网址:") + m_services.settings.makerWeb, twips(1200, 1920, 2895, 255));
-    m_label4 = addLink("Label4", QStringLiteral("网站RSS源地址文件 "), twips(1200, 2400, 2295, 255));
+    m_label2 = addLink("Label2", QStringLiteral("E-mail:") + m_services.settings.makerMail, Twips::rect(1320, 1440, 2175, 255));
+    m_label3 = addLink("Label3", QStringLiteral("网址:") + m_services.settings.makerWeb, Twips::rect(1200, 1920, 2895, 255));
+    m_label4 = addLink("Label4", QStringLiteral("网站RSS源地址文件 "), Twips::rect(1200, 2400, 2295, 255));
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setGeometry(twips(2400, 3000, 1215, 375));
+    ok->setGeometry(Twips::rect(2400, 3000, 1215, 375));
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
 }
 

@@ -25,7 +25,6 @@ public:
         QCursor linkCursor;
     };
 
-    static constexpr int kTwipsPerPixel = 15;
     static QString addressFileName() { return QStringLiteral("rss源地址.txt"); }
 
     explicit AboutBox(const Services &services, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "views/HistoryWindow.h"
 
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
 
@@ -21,17 +23,6 @@ const QColor kDarkRed(192, 0, 0);     // &H000000C0&
 const QColor kBlue(0, 0, 192);        // &H00C00000&
 const QColor kViewedRed(255, 0, 0);
 
-QRect twips(int left, int top, int width, int height)
-{
-    const auto px = [](int t) { return qRound(t / 15.0); };
-    return {px(left), px(top), px(width), px(height)};
-}
-
-struct ListColumn {
-    const char16_t *caption;
-    int width;
-};
-constexpr ListColumn kColumns[] = {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}};
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
@@ -75,37 +66,37 @@ HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::buildControls()
 {
-    label(this, "Label2", QStringLiteral("标题:"), twips(240, 240, 495, 255));
+    label(this, "Label2", QStringLiteral("标题:"), Twips::rect(240, 240, 495, 255));
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(twips(840, 120, 2055, 350));
+    m_text1->setGeometry(Twips::rect(840, 120, 2055, 350));
 
-    label(this, "Label3", QStringLiteral("RSS源:"), twips(3120, 240, 615, 255));
+    label(this, "Label3", QStringLiteral("RSS源:"), Twips::rect(3120, 240, 615, 255));
     m_combo1 = new QComboBox(this);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setGeometry(twips(3720, 160, 1695, 300));
+    m_combo1->setGeometry(Twips::rect(3720, 160, 1695, 300));
     m_combo1->setEditable(true);
     // What the user types is a search, not a new entry, and is not completed.
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->setCompleter(nullptr);
 
-    label(this, "Label1", QStringLiteral("日期:"), twips(5640, 225, 495, 255));
+    label(this, "Label1", QStringLiteral("日期:"), Twips::rect(5640, 225, 495, 255));
     m_dtPicker1 = new QDateEdit(QDate::currentDate(), this);
     m_dtPicker1->setObjectName(QStringLiteral("DTPicker1"));
-    m_dtPicker1->setGeometry(twips(6240, 120, 1695, 350));
+    m_dtPicker1->setGeometry(Twips::rect(6240, 120, 1695, 350));
     m_dtPicker1->setCalendarPopup(true);
     m_dtPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 
     auto *ok = new QPushButton(QStringLiteral("查询"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setGeometry(twips(8160, 60, 1215, 495));
+    ok->setGeometry(Twips::rect(8160, 60, 1215, 495));
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &HistoryWindow::query);
 
     buildList();
 
-    colourText(label(this, "Label4", QStringLiteral("红色标题为已查看。"), twips(360, 6240, 2055, 255)), kDarkRed);
-    m_label5 = label(this, "Label5", QString(), twips(2040, 6240, 3375, 255));
+    colourText(label(this, "Label4", QStringLiteral("红色标题为已查看。"), Twips::rect(360, 6240, 2055, 255)), kDarkRed);
+    m_label5 = label(this, "Label5", QString(), Twips::rect(2040, 6240, 3375, 255));
     colourText(m_label5, kBlue);
 }
 
@@ -113,18 +104,13 @@ void HistoryWindow::buildList()
 {
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setGeometry(twips(120, 600, 9375, 5535));
+    m_list->setGeometry(Twips::rect(120, 600, 9375, 5535));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionsMovable(false);
-    QStringList captions;
-    for (const ListColumn &column : kColumns)
-        captions << QString::fromUtf16(column.caption);
-    m_list->setHeaderLabels(captions);
-    for (int i = 0; i < int(std::size(kColumns)); ++i)
-        m_list->setColumnWidth(i, qRound(kColumns[i].width / 15.0));
+    ListColumns::apply(m_list, {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}});
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryWindow::openRow);
 }
 

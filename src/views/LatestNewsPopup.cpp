@@ -1,5 +1,7 @@
 #include "views/LatestNewsPopup.h"
 
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
 #include "views/ItemOpener.h"
@@ -16,21 +18,6 @@ namespace hyt {
 
 namespace {
 
-int px(int twips)
-{
-    return qRound(double(twips) / LatestNewsPopup::kTwipsPerPixel);
-}
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {px(left), px(top), px(width), px(height)};
-}
-
-struct ListColumn {
-    const char16_t *caption;
-    int width;
-};
-constexpr ListColumn kColumns[] = {{u"最新资讯", 4500}, {u"rss源", 1200}, {u"链接", 0}};
 constexpr int kLinkColumn = 2;
 
 } // namespace
@@ -45,7 +32,7 @@ LatestNewsPopup::LatestNewsPopup(const Services &services, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(px(6030), px(6510));
+    setFixedSize(Twips::px(6030), Twips::px(6510));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Base));
     setPalette(palette);
@@ -59,11 +46,11 @@ void LatestNewsPopup::buildControls()
     // The link strip's place; the strip itself is put in by its owner.
     auto *strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("vbgg1"));
-    strip->setGeometry(twips(180, 0, 5685, 855));
+    strip->setGeometry(Twips::rect(180, 0, 5685, 855));
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setGeometry(twips(0, 840, 6015, 5295));
+    m_list->setGeometry(Twips::rect(0, 840, 6015, 5295));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -74,7 +61,7 @@ void LatestNewsPopup::buildControls()
 
     m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twips(1560, 6120, 2655, 375));
+    m_command1->setGeometry(Twips::rect(1560, 6120, 2655, 375));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (m_services.showMainWindow)
@@ -88,14 +75,7 @@ void LatestNewsPopup::Load()
         m_services.cycle->popupOpened();
 
     m_list->clear();
-    m_list->setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-        captions << QString::fromUtf16(kColumns[i].caption);
-        m_list->setColumnWidth(int(i), px(kColumns[i].width));
-    }
-    m_list->setHeaderLabels(captions);
-    m_list->setColumnHidden(kLinkColumn, true);
+    ListColumns::apply(m_list, {{u"最新资讯", 4500}, {u"rss源", 1200}, {u"链接", 0}});
 
     if (const NewItems *items = m_services.newItems) {
         for (int row = 1; row <= items->count(); ++row) {

@@ -27,7 +27,6 @@ public:
         std::function<void()> showMainWindow;
     };
 
-    static constexpr int kTwipsPerPixel = 15;
 
     explicit LatestNewsPopup(const Services &services, QWidget *parent = nullptr);
 
