@@ -4,6 +4,8 @@
 #include "mainwindow/ProgramIcons.h"
 #include "platform/QtTray.h"
 #include "platform/WebEnginePane.h"
+#include "promotions/BannerFallback.h"
+#include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
 #include "store/StorePaths.h"
@@ -56,9 +58,12 @@ Application::Application(QObject *parent)
     services.reader = &m_reader;
     services.shell = &m_shell;
     services.tray = m_tray.get();
-    services.browser = new WebEnginePane([this](const QUrl &url) { OpenLink(url.toString()); }, this);
+    auto *browser = new WebEnginePane([this](const QUrl &url) { OpenLink(url.toString()); }, this);
+    services.browser = browser;
     services.others = this;
     m_main = std::make_unique<MainWindow>(services);
+    // Any failed navigation in the banner pane shows the program's own page instead.
+    m_banner = new BannerFallback(*browser, m_settings.bannerLinks, this);
     m_main->setTimer4Action([this] { AutostartPrompt::run(*m_autostart, m_executable, m_boxes, m_main.get()); });
 
     connect(m_main.get(), &MainWindow::ended, this, &Application::end, Qt::QueuedConnection);
@@ -80,6 +85,7 @@ Application::~Application()
 void Application::start()
 {
     m_main->Load();
+    m_promotions.LoadPromotions(m_reader, m_settings.promotionListAddress, m_settings.promotionLinks);
 }
 
 void Application::end()
@@ -142,6 +148,15 @@ void Application::showPopup()
         services.cycle = &m_main->cycle();
         services.opener = this;
         services.showMainWindow = [this] { showMainWindow(); };
+        services.makeLinkStrip = [this](QWidget *parent) -> QWidget * {
+            LinkStrip::Services strip;
+            strip.lists = &m_promotions;
+            strip.builtInLinks = m_settings.promotionLinks;
+            strip.stripLinks = m_settings.stripLinks;
+            strip.shell = &m_shell;
+            strip.linkCursor = ProgramIcons::handCursor();
+            return new LinkStrip(strip, parent);
+        };
         m_popup = new LatestNewsPopup(services);
     }
     bringUp(m_popup);

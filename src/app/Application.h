@@ -6,6 +6,7 @@
 #include "platform/NetworkFetcher.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtShell.h"
+#include "promotions/PromotionLists.h"
 #include "sources/SourceDisplay.h"
 #include "store/ProgramSettings.h"
 #include "views/ItemOpener.h"
@@ -19,6 +20,7 @@ namespace hyt {
 
 class AboutBox;
 class Autostart;
+class BannerFallback;
 class HistoryWindow;
 class LatestNewsPopup;
 class MainWindow;
@@ -59,7 +61,9 @@ private:
     QtMessageBoxes m_boxes;
     std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<QtTray> m_tray;
+    PromotionLists m_promotions;
     std::unique_ptr<MainWindow> m_main;
+    BannerFallback *m_banner = nullptr;
     QPointer<LatestNewsPopup> m_popup;
     QPointer<HistoryWindow> m_history;
     QPointer<AboutBox> m_about;

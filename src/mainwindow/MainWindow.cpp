@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -24,6 +25,7 @@ namespace {
 const QColor kDarkRed(192, 0, 0);       // &H000000C0&
 const QColor kLinkBlue(0, 0, 192);      // &H00C00000&
 const QColor kViewedRed(255, 0, 0);     // colour value 255
+const QColor kHoverRed(255, 0, 0);
 
 struct LinkLabelPlace {
     const char16_t *caption;
@@ -52,6 +54,8 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     setWindowTitle(QStringLiteral("鸿阅台"));
     setWindowIcon(ProgramIcons::programIcon());
     resize(kDesignWidth, kDesignHeight);
+    // Moves over the bare surface turn the link labels back to blue.
+    setMouseTracking(true);
     buildControls();
     buildPictures();
     buildMenu();
@@ -111,6 +115,8 @@ void MainWindow::buildControls()
         m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, this);
         m_label3[i]->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         m_label3[i]->setGeometry(Twips::rect(kLabel3[i].left, 150, kLabel3[i].width, 255));
+        connect(m_label3[i], &LinkLabel::clicked, this, [this, i] { OpenLink(m_services.settings.labelLinks.value(int(i))); });
+        connect(m_label3[i], &LinkLabel::hovered, m_label3[i], [label = m_label3[i]] { label->setColour(kHoverRed); });
     }
     auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, this);
     label4->setObjectName(QStringLiteral("Label4"));
@@ -241,6 +247,16 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     ProportionalLayout::ApplyLayout(this);
     dockBottomPane();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    // Moves over a child reach here too when the child passes them on.
+    if (childAt(event->position().toPoint()))
+        return;
+    for (LinkLabel *label : m_label3)
+        label->setColour(kLinkBlue);
 }
 
 void MainWindow::dockBottomPane()

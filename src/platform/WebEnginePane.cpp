@@ -1,22 +1,30 @@
 #include "platform/WebEnginePane.h"
 
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace hyt {
 
-// A page that raises no dialogs when silent and sends new windows outside.
+// A page that raises no dialogs when silent and sends new windows, and every
+// click in a written page, outside.
 class SilentPage final : public QWebEnginePage {
 public:
     SilentPage(std::function<void(const QUrl &)> openExternally, QObject *parent)
         : QWebEnginePage(parent)
         , m_openExternally(std::move(openExternally))
     {
+        // No window of ours opens and nothing is loaded: the address goes straight out.
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+            if (!request.requestedUrl().isEmpty())
+                m_openExternally(request.requestedUrl());
+        });
     }
 
     bool silent = false;
+    bool written = false;
 
 protected:
     void javaScriptAlert(const QUrl &origin, const QString &message) override
@@ -34,17 +42,14 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 
-    // The new window is a page that only hands its first address on, then goes.
-    QWebEnginePage *createWindow(WebWindowType) override
+    // Inside the written page a click never moves the pane: the browser takes it.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        auto *catcher = new QWebEnginePage(profile(), this);
-        connect(catcher, &QWebEnginePage::urlChanged, this, [this, catcher](const QUrl &url) {
-            if (url.isEmpty())
-                return;
+        if (written && type == NavigationTypeLinkClicked) {
             m_openExternally(url);
-            catcher->deleteLater();
-        });
-        return catcher;
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
 private:
@@ -76,7 +81,7 @@ QWidget *WebEnginePane::widget()
 void WebEnginePane::navigate(const QUrl &url)
 {
     m_busy = true;
-    m_writing = false;
+    m_page->written = false;
     m_view->load(url);
 }
 
@@ -88,7 +93,7 @@ void WebEnginePane::setSilent(bool silent)
 void WebEnginePane::writeDocument(const QString &html)
 {
     m_busy = true;
-    m_writing = true;
+    m_page->written = true;
     m_view->setHtml(html, QUrl(QStringLiteral("about:blank")));
 }
 
@@ -96,7 +101,7 @@ void WebEnginePane::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     // A load superseded by the next navigation stops; only a real failure counts.
     m_busy = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_writing)
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_page->written)
         return;
     const QString scheme = info.url().scheme();
     if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))

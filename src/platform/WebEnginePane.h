@@ -14,7 +14,8 @@ namespace hyt {
 class SilentPage;
 
 // The browser pane over Qt WebEngine. Pages it cannot show in place (links
-// that ask for a new window) are handed to `openExternally`.
+// that ask for a new window) are handed to `openExternally` without being
+// loaded here, and so is every link clicked in a written document.
 class WebEnginePane final : public BrowserPane {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ private:
     QPointer<QWebEngineView> m_view;
     SilentPage *m_page = nullptr;
     bool m_busy = false;
-    bool m_writing = false;
 };
 
 } // namespace hyt

@@ -1,1 +1,168 @@
+#include "promotions/LinkStrip.h"
 
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+#include "promotions/PromotionLists.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace hyt {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kFixedBlue(0, 0, 192);
+const QColor kFilledBlue(0, 0, 255);
+const QColor kHoverRed(255, 0, 0);
+
+constexpr int kRow1Top = 120;
+constexpr int kRow2Top = 480;
+constexpr int kColumnStep = 960;
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QString labelName(const char *array, int index)
+{
+    return QString::fromLatin1(array) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
+} // namespace
+
+LinkStrip::LinkStrip(const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("vbgg"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWhite);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(Twips::px(5775), Twips::px(915));
+    setMouseTracking(true);
+    buildLabels();
+    fillFromLists();
+}
+
+QLabel *LinkStrip::makeLabel(const QString &name, int left, int top)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(name);
+    label->setGeometry(Twips::rect(left, top, 855, 255));
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSizeF(10.5);
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(m_services.linkCursor);
+    label->setMouseTracking(true);
+    label->installEventFilter(this);
+    return label;
+}
+
+void LinkStrip::buildLabels()
+{
+    const QString captions[kFixed] = {QStringLiteral("淘宝特卖"), QStringLiteral("商城导航"), QStringLiteral("天猫商城"),
+                                      QStringLiteral("购物比价")};
+    const QString tips[kFixed] = {QStringLiteral("集结淘宝上最热卖商品"), QStringLiteral("集结各大购物网站"),
+                                  QStringLiteral("淘宝上皇冠店铺总汇"), QStringLiteral("淘宝上皇冠店铺总汇")};
+    for (int i = 0; i < kFixed; ++i) {
+        QLabel *label = makeLabel(labelName("Label1", i), i * kColumnStep, kRow1Top);
+        label->setText(captions[i]);
+        label->setToolTip(tips[i]);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, kWhite);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        setTextColour(label, kFixedBlue);
+        m_label1[i] = label;
+    }
+    // The filled links run along row 2, then end at the right of row 1: 7 before 6.
+    for (int i = 0; i < kFilled; ++i) {
+        const bool inRow2 = i < 6;
+        const int column = inRow2 ? i : (i == 7 ? 4 : 5);
+        QLabel *label = makeLabel(labelName("Label2", i), column * kColumnStep, inRow2 ? kRow2Top : kRow1Top);
+        setTextColour(label, kFilledBlue);
+        m_label2[i] = label;
+    }
+}
+
+void LinkStrip::fillFromLists()
+{
+    PromotionLists *lists = m_services.lists;
+    if (!lists)
+        return;
+    // Written into the shared lists, so later strips find it there too.
+    if (lists->PromotionTitles(0).isEmpty())
+        lists->writeBuiltIn(m_services.builtInLinks);
+    for (int i = 0; i < kFilled; ++i) {
+        m_label2[i]->setText(lists->PromotionTitles(i));
+        m_filledLinks[i] = lists->PromotionLinks(i);
+    }
+}
+
+bool LinkStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    if (!label || label->parent() != this)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        setTextColour(label, kHoverRed);
+        return true;
+    case QEvent::MouseButtonPress:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint()))
+            return true;
+        LaunchLink(linkOf(label));
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+QString LinkStrip::linkOf(const QLabel *label) const
+{
+    for (int i = 0; i < kFixed; ++i) {
+        if (m_label1[i] == label)
+            return m_services.stripLinks.value(i);
+    }
+    for (int i = 0; i < kFilled; ++i) {
+        if (m_label2[i] == label)
+            return m_filledLinks[i];
+    }
+    return {};
+}
+
+void LinkStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    resetColours();
+    QWidget::mouseMoveEvent(event);
+}
+
+void LinkStrip::resetColours()
+{
+    for (QLabel *label : m_label1)
+        setTextColour(label, kFixedBlue);
+    for (QLabel *label : m_label2)
+        setTextColour(label, kFixedBlue);
+}
+
+void LinkStrip::LaunchLink(const QString &link)
+{
+    // Web pages only: an empty place or a link to a file or script opens nothing.
+    const QUrl url = PromotionLists::webUrl(link);
+    if (url.isValid() && m_services.shell)
+        m_services.shell->openUrl(url);
+}
+
+} // namespace hyt

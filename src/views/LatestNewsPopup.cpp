@@ -43,8 +43,12 @@ LatestNewsPopup::LatestNewsPopup(const Services &services, QWidget *parent)
 
 void LatestNewsPopup::buildControls()
 {
-    // The link strip's place; the strip itself is put in by its owner.
-    auto *strip = new QWidget(this);
+    // The strip comes from its owner: views do not depend on promotions.
+    QWidget *strip = m_services.makeLinkStrip ? m_services.makeLinkStrip(this) : nullptr;
+    if (!strip)
+        strip = new QWidget(this);
+    else if (strip->parentWidget() != this)
+        strip->setParent(this);
     strip->setObjectName(QStringLiteral("vbgg1"));
     strip->setGeometry(Twips::rect(180, 0, 5685, 855));
 

@@ -25,8 +25,9 @@ public:
         UpdateCycle *cycle = nullptr;
         ItemOpener *opener = nullptr;
         std::function<void()> showMainWindow;
+        // Makes the link strip shown at the top; without it the place stays empty.
+        std::function<QWidget *(QWidget *parent)> makeLinkStrip;
     };
-
 
     explicit LatestNewsPopup(const Services &services, QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "feeds/FeedReader.h"
+#include "mainwindow/LinkLabel.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
 #include "support/FakeBrowserPane.h"
@@ -47,6 +48,7 @@ protected:
         MainWindow::Services services;
         services.databasePath = databasePath.isEmpty() ? db.path() : databasePath;
         services.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
+        services.settings.labelLinks = labelLinks;
         services.reader = &reader;
         services.shell = &shell;
         services.tray = &tray;
@@ -89,6 +91,9 @@ protected:
     FakeTray tray;
     FakeBrowserPane browser;
     RecordingWindows others;
+    const QStringList labelLinks{QStringLiteral("https://label0.example/"), QStringLiteral("https://label1.example/"),
+                                 QStringLiteral("https://label2.example/"), QStringLiteral("https://label3.example/"),
+                                 QStringLiteral("https://label4.example/"), QStringLiteral("https://label5.example/")};
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -347,4 +352,63 @@ TEST_F(MainWindowTest, ButtonsAndAboutLabelOpenTheirWindows)
     QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
     QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label4")), Qt::LeftButton);
     EXPECT_EQ(others.calls, (QStringList{QStringLiteral("history"), QStringLiteral("sources"), QStringLiteral("about")}));
+}
+
+namespace {
+
+LinkLabel *label3(MainWindow &w, int index)
+{
+    return w.findChild<LinkLabel *>(QStringLiteral("Label3(%1)").arg(index));
+}
+
+// As #rrggbb, readable in a failure message.
+QString colourOf(QWidget *label)
+{
+    return label->palette().color(QPalette::WindowText).name();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EachLinkLabelOpensItsOwnLink)
+{
+    MainWindow &w = window();
+    w.Load();
+    ASSERT_EQ(label3(w, 3)->text(), QStringLiteral("购物客"));
+    QTest::mouseClick(label3(w, 3), Qt::LeftButton);
+    EXPECT_EQ(shell.opened, QList<QUrl>{QUrl(labelLinks[3])});
+
+    shell.opened.clear();
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(label3(w, i), Qt::LeftButton);
+    QList<QUrl> expected;
+    for (const QString &link : labelLinks)
+        expected << QUrl(link);
+    EXPECT_EQ(shell.opened, expected);
+}
+
+TEST_F(MainWindowTest, HoveredLinkLabelsStayRedUntilTheMouseCrossesTheBareSurface)
+{
+    const QString red = QColor(255, 0, 0).name(), blue = QColor(0, 0, 192).name();
+    MainWindow &w = window();
+    w.Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint bare = label3(w, 0)->geometry().topLeft() - QPoint(3, 0);
+    ASSERT_EQ(w.childAt(bare), nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(colourOf(label3(w, i)), blue) << i;
+
+    QTest::mouseMove(label3(w, 3), label3(w, 3)->rect().center());
+    EXPECT_EQ(colourOf(label3(w, 3)), red);
+    EXPECT_EQ(colourOf(label3(w, 4)), blue);
+
+    // Straight onto the next label, then onto the list: both stay red.
+    QTest::mouseMove(label3(w, 4), label3(w, 4)->rect().center());
+    QTest::mouseMove(w.lvItem()->viewport(), w.lvItem()->viewport()->rect().center());
+    EXPECT_EQ(colourOf(label3(w, 3)), red);
+    EXPECT_EQ(colourOf(label3(w, 4)), red);
+    EXPECT_EQ(colourOf(label3(w, 0)), blue);
+
+    QTest::mouseMove(&w, bare);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(colourOf(label3(w, i)), blue) << i;
 }

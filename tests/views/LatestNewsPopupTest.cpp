@@ -52,6 +52,7 @@ protected:
         services.cycle = &cycle;
         services.opener = &opener;
         services.showMainWindow = [this] { ++mainWindowShown; };
+        services.makeLinkStrip = makeLinkStrip;
         delete m_popup.data();
         m_popup = new LatestNewsPopup(services);
         return *m_popup;
@@ -88,6 +89,7 @@ protected:
     FeedIngestion ingestion{reader, items, newItems};
     UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
     int mainWindowShown = 0;
+    std::function<QWidget *(QWidget *)> makeLinkStrip;
 
 private:
     QPointer<LatestNewsPopup> m_popup;
@@ -124,6 +126,24 @@ TEST_F(LatestNewsPopupTest, WindowHasItsDesign)
     EXPECT_EQ(list->header()->sectionSize(0), 300);
     EXPECT_EQ(list->header()->sectionSize(1), 80);
     EXPECT_TRUE(list->isColumnHidden(2));
+}
+
+TEST_F(LatestNewsPopupTest, TheLinkStripFromItsFactoryTakesThePlaceAtTheTop)
+{
+    QList<QWidget *> parents;
+    QPointer<QWidget> made;
+    makeLinkStrip = [&](QWidget *parent) {
+        parents.append(parent);
+        made = new QWidget(parent);
+        new QWidget(made);   // stands for the strip's links
+        return made.data();
+    };
+    LatestNewsPopup &p = popup();
+    ASSERT_EQ(parents, QList<QWidget *>{&p});
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(p.findChildren<QWidget *>(QStringLiteral("vbgg1"), Qt::FindDirectChildrenOnly), QList<QWidget *>{made.data()});
+    EXPECT_EQ(made->parentWidget(), &p);
+    EXPECT_EQ(made->geometry(), QRect(12, 0, 379, 57));
 }
 
 TEST_F(LatestNewsPopupTest, ShowsTheNewItemsInStoredOrderWithTheirSources)
