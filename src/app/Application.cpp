@@ -77,9 +77,14 @@ Application::Application(QObject *parent)
 
 Application::~Application()
 {
-    for (QWidget *window : {static_cast<QWidget *>(m_popup), static_cast<QWidget *>(m_history),
-                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_sources)})
+    for (QWidget *window : otherWindows())
         delete window;
+}
+
+// In the order Exit closes them: popup, history, about box, sources.
+QList<QWidget *> Application::otherWindows() const
+{
+    return {m_popup.data(), m_history.data(), m_about.data(), m_sources.data()};
 }
 
 void Application::start()
@@ -164,8 +169,7 @@ void Application::showPopup()
 
 void Application::closeAll()
 {
-    for (QWidget *window : {static_cast<QWidget *>(m_popup), static_cast<QWidget *>(m_history),
-                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_sources)}) {
+    for (QWidget *window : otherWindows()) {
         if (window)
             window->close();
     }

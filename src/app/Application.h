@@ -52,6 +52,7 @@ private:
 
     void end();
     void showMainWindow();
+    QList<QWidget *> otherWindows() const;
 
     ProgramSettings m_settings;
     QString m_executable;

@@ -2,7 +2,6 @@
 #include "mainwindow/ProgramIcons.h"
 
 #include <QApplication>
-#include <QFont>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -21,8 +20,6 @@ int main(int argc, char **argv)
     // The program lives in the tray: hiding its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
 
     hyt::Application reader;
     reader.start();

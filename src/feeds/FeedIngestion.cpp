@@ -4,6 +4,7 @@
 #include "feeds/ItemDate.h"
 #include "feeds/NewItems.h"
 #include "store/DatabaseView.h"
+#include "store/StoreFlag.h"
 
 namespace hyt {
 
@@ -91,7 +92,7 @@ QList<NewsListRow> FeedIngestion::listDocument(const RssDocument &document, cons
         if (findStored(item.title)) {
             rows.append({m_items.value(kTitle).toString(), m_items.value(kLink).toString(),
                          m_items.value(kAuthor).toString(), m_items.value(kDate).toString(),
-                         qAbs(m_items.value(kViewed).toInt()) == 1});
+                         StoreFlag::isOn(m_items.value(kViewed))});
             continue;
         }
         store(item, sourceId);

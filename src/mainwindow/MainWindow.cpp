@@ -1,14 +1,15 @@
 #include "mainwindow/MainWindow.h"
 
-#include "platform/ListColumns.h"
-#include "platform/Twips.h"
 #include "feeds/FeedReader.h"
-#include "mainwindow/LinkLabel.h"
 #include "mainwindow/OtherWindows.h"
 #include "mainwindow/ProgramIcons.h"
 #include "mainwindow/ProportionalLayout.h"
 #include "platform/BrowserPane.h"
+#include "platform/LinkLabel.h"
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "store/ReadMarks.h"
+#include "store/StoreFlag.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -88,11 +89,10 @@ void MainWindow::buildControls()
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(Twips::rect(120, 120, 855, 255));
 
-    m_label1 = new LinkLabel(QString(), kDarkRed, this);
+    m_label1 = new LinkLabel(QString(), kDarkRed, Qt::ArrowCursor, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(Twips::rect(1080, 120, 2055, 255));
     m_label1->setFont(label2->font());
-    m_label1->setCursor(Qt::ArrowCursor);
     // What the caption was to open was never settled; the opener refuses an empty link.
     connect(m_label1, &LinkLabel::clicked, this, [this] { OpenLink(QString()); });
 
@@ -112,13 +112,13 @@ void MainWindow::buildControls()
     });
 
     for (std::size_t i = 0; i < m_label3.size(); ++i) {
-        m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, this);
+        m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, ProgramIcons::handCursor(), this);
         m_label3[i]->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         m_label3[i]->setGeometry(Twips::rect(kLabel3[i].left, 150, kLabel3[i].width, 255));
         connect(m_label3[i], &LinkLabel::clicked, this, [this, i] { OpenLink(m_services.settings.labelLinks.value(int(i))); });
         connect(m_label3[i], &LinkLabel::hovered, m_label3[i], [label = m_label3[i]] { label->setColour(kHoverRed); });
     }
-    auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, this);
+    auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, ProgramIcons::handCursor(), this);
     label4->setObjectName(QStringLiteral("Label4"));
     label4->setGeometry(Twips::rect(12360, 150, 375, 225));
     connect(label4, &LinkLabel::clicked, this, [this] {
@@ -220,7 +220,7 @@ bool MainWindow::settingIsOn(const QString &name)
 {
     if (!m_data3.findFirst(QStringLiteral("csm"), name) || m_data3.noMatch())
         return true;
-    return qAbs(m_data3.value(QStringLiteral("cs")).toInt()) == 1;
+    return StoreFlag::isOn(m_data3.value(QStringLiteral("cs")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -252,7 +252,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
-    // Moves over a child reach here too when the child passes them on.
+    // Moves over a child that passes them on (a button, the list's frame) reach here too.
     if (childAt(event->position().toPoint()))
         return;
     for (LinkLabel *label : m_label3)
@@ -300,7 +300,6 @@ void MainWindow::showRows(const QList<NewsListRow> &rows)
             item->setForeground(0, kViewedRed);
         items.append(item);
     }
-    m_list->clear();
     m_list->addTopLevelItems(items);
 }
 

@@ -22,7 +22,7 @@ QString defaultFolder()
     return config.isEmpty() ? QString() : config + QStringLiteral("/autostart");
 }
 
-// The desktop entry spec's reserved characters of an Exec argument, plus the
+// The characters a desktop entry reserves in an Exec argument, plus the
 // control characters that would otherwise split or end the line.
 bool needsQuotes(const QString &argument)
 {

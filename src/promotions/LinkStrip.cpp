@@ -1,10 +1,10 @@
 #include "promotions/LinkStrip.h"
 
+#include "platform/LinkLabel.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "promotions/PromotionLists.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 
 namespace hyt {
@@ -19,13 +19,6 @@ const QColor kHoverRed(255, 0, 0);
 constexpr int kRow1Top = 120;
 constexpr int kRow2Top = 480;
 constexpr int kColumnStep = 960;
-
-void setTextColour(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 QString labelName(const char *array, int index)
 {
@@ -49,20 +42,12 @@ LinkStrip::LinkStrip(const Services &services, QWidget *parent)
     fillFromLists();
 }
 
-QLabel *LinkStrip::makeLabel(const QString &name, int left, int top)
+LinkLabel *LinkStrip::makeLabel(const QString &name, const QColor &colour, int left, int top)
 {
-    auto *label = new QLabel(this);
+    auto *label = new LinkLabel(QString(), colour, m_services.linkCursor, this);
     label->setObjectName(name);
     label->setGeometry(Twips::rect(left, top, 855, 255));
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSizeF(10.5);
-    font.setUnderline(true);
-    label->setFont(font);
-    label->setCursor(m_services.linkCursor);
-    label->setMouseTracking(true);
-    label->installEventFilter(this);
+    connect(label, &LinkLabel::hovered, label, [label] { label->setColour(kHoverRed); });
     return label;
 }
 
@@ -73,22 +58,22 @@ void LinkStrip::buildLabels()
     const QString tips[kFixed] = {QStringLiteral("集结淘宝上最热卖商品"), QStringLiteral("集结各大购物网站"),
                                   QStringLiteral("淘宝上皇冠店铺总汇"), QStringLiteral("淘宝上皇冠店铺总汇")};
     for (int i = 0; i < kFixed; ++i) {
-        QLabel *label = makeLabel(labelName("Label1", i), i * kColumnStep, kRow1Top);
+        LinkLabel *label = makeLabel(labelName("Label1", i), kFixedBlue, i * kColumnStep, kRow1Top);
         label->setText(captions[i]);
         label->setToolTip(tips[i]);
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, kWhite);
         label->setPalette(palette);
         label->setAutoFillBackground(true);
-        setTextColour(label, kFixedBlue);
+        connect(label, &LinkLabel::clicked, this, [this, i] { LaunchLink(m_services.stripLinks.value(i)); });
         m_label1[i] = label;
     }
     // The filled links run along row 2, then end at the right of row 1: 7 before 6.
     for (int i = 0; i < kFilled; ++i) {
         const bool inRow2 = i < 6;
         const int column = inRow2 ? i : (i == 7 ? 4 : 5);
-        QLabel *label = makeLabel(labelName("Label2", i), column * kColumnStep, inRow2 ? kRow2Top : kRow1Top);
-        setTextColour(label, kFilledBlue);
+        LinkLabel *label = makeLabel(labelName("Label2", i), kFilledBlue, column * kColumnStep, inRow2 ? kRow2Top : kRow1Top);
+        connect(label, &LinkLabel::clicked, this, [this, i] { LaunchLink(m_filledLinks[i]); });
         m_label2[i] = label;
     }
 }
@@ -107,42 +92,6 @@ void LinkStrip::fillFromLists()
     }
 }
 
-bool LinkStrip::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *label = qobject_cast<QLabel *>(watched);
-    if (!label || label->parent() != this)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        setTextColour(label, kHoverRed);
-        return true;
-    case QEvent::MouseButtonPress:
-        return true;
-    case QEvent::MouseButtonRelease: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint()))
-            return true;
-        LaunchLink(linkOf(label));
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
-}
-
-QString LinkStrip::linkOf(const QLabel *label) const
-{
-    for (int i = 0; i < kFixed; ++i) {
-        if (m_label1[i] == label)
-            return m_services.stripLinks.value(i);
-    }
-    for (int i = 0; i < kFilled; ++i) {
-        if (m_label2[i] == label)
-            return m_filledLinks[i];
-    }
-    return {};
-}
-
 void LinkStrip::mouseMoveEvent(QMouseEvent *event)
 {
     resetColours();
@@ -151,10 +100,10 @@ void LinkStrip::mouseMoveEvent(QMouseEvent *event)
 
 void LinkStrip::resetColours()
 {
-    for (QLabel *label : m_label1)
-        setTextColour(label, kFixedBlue);
-    for (QLabel *label : m_label2)
-        setTextColour(label, kFixedBlue);
+    for (LinkLabel *label : m_label1)
+        label->setColour(kFixedBlue);
+    for (LinkLabel *label : m_label2)
+        label->setColour(kFixedBlue);
 }
 
 void LinkStrip::LaunchLink(const QString &link)

@@ -6,10 +6,9 @@
 
 #include <array>
 
-class QLabel;
-
 namespace hyt {
 
+class LinkLabel;
 class PromotionLists;
 class Shell;
 
@@ -30,7 +29,6 @@ public:
     explicit LinkStrip(const Services &services, QWidget *parent = nullptr);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
@@ -39,14 +37,13 @@ private:
 
     void buildLabels();
     void fillFromLists();
-    QLabel *makeLabel(const QString &name, int left, int top);
-    QString linkOf(const QLabel *label) const;
+    LinkLabel *makeLabel(const QString &name, const QColor &colour, int left, int top);
     void resetColours();
     void LaunchLink(const QString &link);
 
     Services m_services;
-    std::array<QLabel *, kFixed> m_label1{};
-    std::array<QLabel *, kFilled> m_label2{};
+    std::array<LinkLabel *, kFixed> m_label1{};
+    std::array<LinkLabel *, kFilled> m_label2{};
     // The targets of Label2, taken with their captions so the two always match.
     std::array<QString, kFilled> m_filledLinks;
 };

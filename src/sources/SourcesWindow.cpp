@@ -1,13 +1,14 @@
 #include "sources/SourcesWindow.h"
 
-#include "platform/ListColumns.h"
-#include "platform/Twips.h"
 #include "feeds/FeedReader.h"
 #include "feeds/KeywordFeed.h"
 #include "platform/Autostart.h"
+#include "platform/ListColumns.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Twips.h"
 #include "sources/SourceDisplay.h"
 #include "store/AutostartSettings.h"
+#include "store/StoreFlag.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -43,12 +44,6 @@ void setTextColour(QWidget *widget, const QColor &colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
-}
-
-// Stored flags count as set at absolute value 1, so 1 and -1 both mean on.
-bool flagOn(const QVariant &value)
-{
-    return std::abs(value.toInt()) == 1;
 }
 
 
@@ -201,7 +196,7 @@ void SourcesWindow::deleteSelected()
         m_data3.findFirst(QStringLiteral("lj"), selected.first()->text(1));
         found = !m_data3.noMatch();
     }
-    if (!found || flagOn(m_data3.value(QStringLiteral("bs")))) {
+    if (!found || StoreFlag::isOn(m_data3.value(QStringLiteral("bs")))) {
         m_services.boxes->inform(this, QStringLiteral("只读标题不删除"));
         return;
     }
@@ -278,7 +273,7 @@ void SourcesWindow::setUpOptionBoxes()
     m_data1.refresh();
     const auto settingOn = [this](const QString &name) {
         m_data1.findFirst(QStringLiteral("csm"), name);
-        return !m_data1.noMatch() && flagOn(m_data1.value(QStringLiteral("cs")));
+        return !m_data1.noMatch() && StoreFlag::isOn(m_data1.value(QStringLiteral("cs")));
     };
     m_check3->setChecked(settingOn(QStringLiteral("yc")));
     m_check4->setChecked(settingOn(QStringLiteral("gb")));

@@ -1,14 +1,14 @@
 #include "views/AboutBox.h"
 
-#include "platform/ListColumns.h"
-#include "platform/Twips.h"
+#include "platform/LinkLabel.h"
 #include "platform/Shell.h"
+#include "platform/SongFont.h"
+#include "platform/Twips.h"
 #include "views/ItemOpener.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 
@@ -23,14 +23,6 @@ QString description()
     return QStringLiteral("鸿阅台:可添加、删除、更新提示RSS等功能。\r\n"
                           "简洁功能完整。特别是上班族和喜欢看新闻又不\r\n"
                           "想错过重要新闻的朋友们。");
-}
-
-bool isLeftClickInside(QWidget *widget, QEvent *event)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
 }
 
 } // namespace
@@ -52,9 +44,11 @@ AboutBox::AboutBox(const Services &services, QWidget *parent)
     label1->setFont(bold);
     label1->setWordWrap(true);
 
-    m_label2 = addLink("Label2", QStringLiteral("E-mail:") + m_services.settings.makerMail, Twips::rect(1320, 1440, 2175, 255));
-    m_label3 = addLink("Label3", QStringLiteral("网址:") + m_services.settings.makerWeb, Twips::rect(1200, 1920, 2895, 255));
-    m_label4 = addLink("Label4", QStringLiteral("网站RSS源地址文件 "), Twips::rect(1200, 2400, 2295, 255));
+    addLink("Label2", QStringLiteral("E-mail:") + m_services.settings.makerMail, Twips::rect(1320, 1440, 2175, 255),
+            &AboutBox::openMail);
+    addLink("Label3", QStringLiteral("网址:") + m_services.settings.makerWeb, Twips::rect(1200, 1920, 2895, 255),
+            &AboutBox::openWeb);
+    addLink("Label4", QStringLiteral("网站RSS源地址文件 "), Twips::rect(1200, 2400, 2295, 255), &AboutBox::openAddressFile);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
@@ -68,42 +62,25 @@ QLabel *AboutBox::addLabel(const char *name, const QString &caption, const QRect
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSize(pointSize);
-    label->setFont(font);
+    label->setFont(SongFont::font(pointSize));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kBlue);
     label->setPalette(palette);
     return label;
 }
 
-QLabel *AboutBox::addLink(const char *name, const QString &caption, const QRect &place)
+void AboutBox::addLink(const char *name, const QString &caption, const QRect &place, void (AboutBox::*open)())
 {
-    QLabel *label = addLabel(name, caption, place, 9);
-    QFont font = label->font();
+    auto *label = new LinkLabel(caption, kBlue, m_services.linkCursor, this);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    QFont font = SongFont::font(9);
     font.setUnderline(true);
     label->setFont(font);
-    label->setCursor(m_services.linkCursor);
-    label->installEventFilter(this);
+    label->setGeometry(place);
     // The addresses are settings: the link grows to show them whole, within the box.
     label->resize(qMin(qMax(place.width(), label->sizeHint().width()), width() - place.left()), place.height());
-    return label;
-}
-
-bool AboutBox::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *label = qobject_cast<QLabel *>(watched);
-    if (label && isLeftClickInside(label, event)) {
-        if (label == m_label2)
-            openMail();
-        else if (label == m_label3)
-            openWeb();
-        else if (label == m_label4)
-            openAddressFile();
-    }
-    return QDialog::eventFilter(watched, event);
+    connect(label, &LinkLabel::clicked, this, open);
 }
 
 void AboutBox::openMail()

@@ -29,20 +29,14 @@ public:
 
     explicit AboutBox(const Services &services, QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void openMail();
     void openWeb();
     void openAddressFile();
     QLabel *addLabel(const char *name, const QString &caption, const QRect &place, int pointSize);
-    QLabel *addLink(const char *name, const QString &caption, const QRect &place);
+    void addLink(const char *name, const QString &caption, const QRect &place, void (AboutBox::*open)());
 
     Services m_services;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
 };
 
 } // namespace hyt

@@ -2,6 +2,7 @@
 
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "store/StoreFlag.h"
 #include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
 
@@ -148,7 +149,7 @@ void HistoryWindow::addRow()
     for (const char *column : {"bt", "lj", "zz", "rq"})
         texts << m_data1.value(QLatin1String(column)).toString();
     auto *row = new QTreeWidgetItem(m_list, texts);
-    if (qAbs(m_data1.value(QStringLiteral("kk")).toInt()) == 1)
+    if (StoreFlag::isOn(m_data1.value(QStringLiteral("kk"))))
         row->setForeground(0, kViewedRed);
 }
 

@@ -1,9 +1,9 @@
 #include "views/LatestNewsPopup.h"
 
-#include "platform/ListColumns.h"
-#include "platform/Twips.h"
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
+#include "platform/ListColumns.h"
+#include "platform/Twips.h"
 #include "views/ItemOpener.h"
 
 #include <QCloseEvent>

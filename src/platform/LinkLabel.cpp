@@ -1,21 +1,18 @@
-#include "mainwindow/LinkLabel.h"
+#include "platform/LinkLabel.h"
 
-#include "mainwindow/ProgramIcons.h"
+#include "platform/SongFont.h"
 
 #include <QMouseEvent>
 
 namespace hyt {
 
-LinkLabel::LinkLabel(const QString &caption, const QColor &colour, QWidget *parent)
+LinkLabel::LinkLabel(const QString &caption, const QColor &colour, const QCursor &cursor, QWidget *parent)
     : QLabel(caption, parent)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSizeF(10.5);
+    QFont font = SongFont::font(10.5);
     font.setUnderline(true);
     setFont(font);
-    setCursor(ProgramIcons::handCursor());
+    setCursor(cursor);
     setMouseTracking(true);
     setColour(colour);
 }
@@ -37,7 +34,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 void LinkLabel::mouseMoveEvent(QMouseEvent *event)
 {
     Q_EMIT hovered();
-    QLabel::mouseMoveEvent(event);
+    event->accept();
 }
 
 } // namespace hyt
