@@ -1,13 +1,11 @@
 #include "feeds/ItemDate.h"
 
 #include "support/QtPrinters.h"
+#include "support/TimeZoneScope.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 using hyt::ItemDate;
 
@@ -16,31 +14,10 @@ namespace {
 // The day depends on the local zone: each test names its own.
 class ItemDateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        m_savedZone = qgetenv("TZ");
-        useZone("Asia/Shanghai");
-    }
-
-    void TearDown() override
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-    static void useZone(const char *zone)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
+    static void useZone(const char *zone) { hyt::test::TimeZoneScope::use(zone); }
 
 private:
-    bool m_hadZone = false;
-    QByteArray m_savedZone;
+    hyt::test::TimeZoneScope m_zone{"Asia/Shanghai"};
 };
 
 // The day as "yyyy-MM-dd", or "no date".

@@ -1,19 +1,19 @@
-#include "views/HistoryQuery.h"
-
 #include "feeds/FeedIngestion.h"
+
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/TimeZoneScope.h"
+#include "views/HistoryQuery.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 using namespace hyt;
 using namespace hyt::test;
@@ -146,24 +146,6 @@ TEST_F(HistoryQueryTest, SourceIsMatchedExactly)
 // The day of a stored item comes from its date as the reader stores it.
 class HistoryDayTest : public HistoryQueryTest {
 protected:
-    void SetUp() override
-    {
-        HistoryQueryTest::SetUp();
-        m_savedZone = qgetenv("TZ");
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Asia/Shanghai");
-        tzset();
-    }
-
-    void TearDown() override
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
     void ingest(const QList<std::pair<QString, QString>> &titleAndDate)
     {
         RssDocument document;
@@ -179,8 +161,7 @@ protected:
     }
 
 private:
-    QByteArray m_savedZone;
-    bool m_hadZone = false;
+    TimeZoneScope m_zone{"Asia/Shanghai"};
 };
 
 TEST_F(HistoryDayTest, FindsTheDayInTheDateTextOrOnTheDateReadInLocalTime)
