@@ -1,121 +1,114 @@
 #include "feeds/FeedIngestion.h"
 
+#include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
-#include "feeds/ItemDate.h"
 #include "feeds/NewItems.h"
-#include "store/DatabaseView.h"
-#include "store/StoreFlag.h"
 
 namespace hyt {
 
 namespace {
 
-const QString kTitle = QStringLiteral("bt");
-const QString kLink = QStringLiteral("lj");
-const QString kDate = QStringLiteral("rq");
-const QString kAuthor = QStringLiteral("zz");
-const QString kSource = QStringLiteral("id");
-const QString kViewed = QStringLiteral("kk");
+const QString kItemsTable = QStringLiteral("newrss");
 
 } // namespace
 
-FeedIngestion::FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems)
+struct FeedIngestion::Collect {
+    QString sourceId;
+    QString sourceName;
+    CollectDone done;
+    bool ready = false;
+    std::optional<RssDocument> document;
+    std::shared_ptr<FetchTicket> ticket;
+};
+
+FeedIngestion::FeedIngestion(FeedReader &reader, const QString &databasePath, NewItems &newItems)
     : m_reader(reader)
-    , m_items(items)
+    , m_databasePath(databasePath)
     , m_newItems(newItems)
 {
 }
 
 FeedIngestion::~FeedIngestion()
 {
-    if (m_showing)
-        m_showing->cancel();
-    for (const auto &[key, ticket] : m_collecting)
-        ticket->cancel();
+    if (m_showTicket)
+        m_showTicket->cancel();
+    cancelCollecting();
 }
 
 void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId, ListDone done)
 {
-    if (m_showing)
-        m_showing->cancel();
-    m_showing = m_reader.read(address, [this, sourceId, done = std::move(done)](std::optional<RssDocument> document) {
-        // Dropping the ticket may destroy this very callback: keep what is needed first.
-        const ListDone finish = done;
-        const QString id = sourceId;
-        m_showing.reset();
-        finish(document ? listDocument(*document, id) : QList<NewsListRow>());
-    });
+    // The older show is dropped: not stored unless its storing has begun, never shown.
+    if (m_showTicket)
+        m_showTicket->cancel();
+    FeedWorker &worker = m_reader.worker();
+    m_showTicket = m_reader.read<QList<NewsListRow>>(
+        address,
+        [&worker, path = m_databasePath, sourceId](std::optional<RssDocument> &document) {
+            if (!document)
+                return QList<NewsListRow>();
+            return DocumentStore(worker.view(path, kItemsTable)).listDocument(*document, sourceId);
+        },
+        [this, done = std::move(done)](QList<NewsListRow> &rows) {
+            m_showTicket.reset();
+            done(rows);
+        });
 }
 
 void FeedIngestion::RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
                                   CollectDone done)
 {
     const quint64 key = ++m_lastKey;
-    m_collecting.emplace(key, m_reader.read(address, [this, key, sourceId, sourceName, done = std::move(done)](
-                                                         std::optional<RssDocument> document) {
-        const QString id = sourceId, name = sourceName;
-        const CollectDone finish = done;
-        m_collecting.erase(key);
-        if (document)
-            collectDocument(*document, id, name);
-        if (finish)
-            finish();
-    }));
+    Collect &collect = m_waiting[key];
+    collect.sourceId = sourceId;
+    collect.sourceName = sourceName;
+    collect.done = std::move(done);
+    // Parsing starts as soon as the document arrives; storing waits its turn.
+    collect.ticket = m_reader.read(address, [this, key, collecting = m_collecting](std::optional<RssDocument> document) {
+        if (collecting.cancelled())
+            return;
+        const auto it = m_waiting.find(key);
+        if (it == m_waiting.end())
+            return;
+        it->second.ready = true;
+        it->second.document = std::move(document);
+        it->second.ticket.reset();
+        storeReady();
+    });
 }
 
-bool FeedIngestion::findStored(const QString &title)
+void FeedIngestion::storeReady()
 {
-    return m_items.findFirst(kTitle, title) && !m_items.noMatch();
-}
-
-void FeedIngestion::store(const RssItem &item, const QString &sourceId)
-{
-    if (!m_items.addNew())
-        return;
-    m_items.setValue(kLink, item.link);
-    m_items.setValue(kTitle, item.title);
-    m_items.setValue(kDate, item.pubDate);
-    // The day query's key; an invalid QVariant stores NULL, an empty text would not.
-    const auto day = ItemDate::localDay(item.pubDate);
-    m_items.setValue(QStringLiteral("rqday"), day ? QVariant(day->toString(Qt::ISODate)) : QVariant());
-    m_items.setValue(kAuthor, item.author);
-    m_items.setValue(kSource, sourceId);
-    m_items.update();
-}
-
-QList<NewsListRow> FeedIngestion::listDocument(const RssDocument &document, const QString &sourceId)
-{
-    QList<NewsListRow> rows;
-    rows.reserve(document.items.size());
-    DatabaseView::Transaction transaction(m_items);
-    for (const RssItem &item : document.items) {
-        if (findStored(item.title)) {
-            rows.append({m_items.value(kTitle).toString(), m_items.value(kLink).toString(),
-                         m_items.value(kAuthor).toString(), m_items.value(kDate).toString(),
-                         StoreFlag::isOn(m_items.value(kViewed))});
-            continue;
-        }
-        store(item, sourceId);
-        rows.append({item.title, item.link, item.author, item.pubDate, false});
+    FeedWorker &worker = m_reader.worker();
+    while (!m_waiting.empty() && m_waiting.begin()->second.ready) {
+        Collect collect = std::move(m_waiting.begin()->second);
+        m_waiting.erase(m_waiting.begin());
+        // The worker runs jobs in order, so documents are stored in the order of the calls.
+        worker.run<QList<NewItems::Row>>(
+            m_collecting,
+            [&worker, path = m_databasePath, document = std::move(collect.document), id = collect.sourceId,
+             name = collect.sourceName] {
+                if (!document)
+                    return QList<NewItems::Row>();
+                return DocumentStore(worker.view(path, kItemsTable)).collectDocument(*document, id, name);
+            },
+            [this, done = std::move(collect.done)](QList<NewItems::Row> &rows) {
+                for (const NewItems::Row &row : std::as_const(rows))
+                    m_newItems.append(row);
+                if (done)
+                    done(int(rows.size()));
+            });
     }
-    transaction.commit();
-    return rows;
 }
 
-int FeedIngestion::collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName)
+void FeedIngestion::cancelCollecting()
 {
-    int found = 0;
-    DatabaseView::Transaction transaction(m_items);
-    for (const RssItem &item : document.items) {
-        if (findStored(item.title))
-            continue;
-        ++found;
-        // The popup's row comes first: if storing fails it is still shown.
-        m_newItems.append({item.title, item.link, item.pubDate, item.author, sourceId, sourceName});
-        store(item, sourceId);
+    for (auto &[key, collect] : m_waiting) {
+        if (collect.ticket)
+            collect.ticket->cancel();
     }
-    transaction.commit();
-    return found;
+    m_waiting.clear();
+    m_collecting.cancel();
+    m_collecting = FeedWorker::Client();
 }
 
 } // namespace hyt

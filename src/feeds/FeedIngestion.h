@@ -1,7 +1,7 @@
 #pragma once
 
+#include "feeds/FeedWorker.h"
 #include "feeds/NewsListRow.h"
-#include "feeds/RssDocument.h"
 
 #include <QList>
 #include <QString>
@@ -9,25 +9,28 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace hyt {
 
-class DatabaseView;
 class FeedReader;
 class FetchTicket;
 class NewItems;
+struct RssDocument;
 
-// Stores the items of a source's document that are not stored yet. An item is
-// known when any stored item, from any source, has its title (letter case
-// ignored). `items` is the main window's view on table newrss; each document
-// is stored in one transaction.
+// Reads sources and stores their new items (see DocumentStore) on the
+// reader's worker thread, over a connection of its own to the database file.
+// Callers and callbacks stay on the thread that owns the windows; what they
+// get are finished results.
 class FeedIngestion {
 public:
     using ListDone = std::function<void(const QList<NewsListRow> &)>;
-    using CollectDone = std::function<void()>;
+    using CollectDone = std::function<void(int found)>;
 
-    FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems);
+    FeedIngestion(FeedReader &reader, const QString &databasePath, NewItems &newItems);
     ~FeedIngestion();
+    FeedIngestion(const FeedIngestion &) = delete;
+    FeedIngestion &operator=(const FeedIngestion &) = delete;
 
     // Shows one source: reads it, stores what is new, and hands over the list
     // rows in document order (empty when nothing could be read). A newer call
@@ -35,23 +38,25 @@ public:
     void RssXmlPrase(const QString &address, const QString &sourceId, ListDone done);
 
     // Background variant: stores what is new and appends it to NewItems.
+    // Sources are read at once but stored strictly in the order of the calls,
+    // one document at a time; `done` comes in that order too, after the
+    // document's rows are in NewItems, with how many new items it held.
     void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
                        CollectDone done = {});
-
-    // The same two operations on a document already read.
-    QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId);
-    // Returns how many new items the document held.
-    int collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName);
+    // Drops every unfinished background read; their callbacks never come.
+    void cancelCollecting();
 
 private:
-    bool findStored(const QString &title);
-    void store(const RssItem &item, const QString &sourceId);
+    struct Collect;
+
+    void storeReady();
 
     FeedReader &m_reader;
-    DatabaseView &m_items;
+    QString m_databasePath;
     NewItems &m_newItems;
-    std::shared_ptr<FetchTicket> m_showing;
-    std::map<quint64, std::shared_ptr<FetchTicket>> m_collecting;
+    std::shared_ptr<FetchTicket> m_showTicket;
+    FeedWorker::Client m_collecting;
+    std::map<quint64, Collect> m_waiting;   // in the order of the calls
     quint64 m_lastKey = 0;
 };
 

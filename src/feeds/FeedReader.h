@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feeds/FeedWorker.h"
 #include "feeds/RssDocument.h"
 #include "platform/Fetcher.h"
 
@@ -9,21 +10,67 @@
 
 namespace hyt {
 
-// Fetch, decode and parse in one step. The callback receives std::nullopt when
-// nothing could be read (load failed, or the document is not well-formed): the
-// "not finished" ready state.
+// Fetch, decode and parse in one step. The fetch runs on the calling thread;
+// decoding and parsing run on the reader's worker thread, so a document never
+// holds up the caller. Nothing read (load failed, or the document is not
+// well-formed) is std::nullopt: the "not finished" ready state.
+//
+// Callbacks come on the thread that made the reader, from its event loop and
+// never from inside read(). Cancelling the ticket means the callback is never
+// called; destroying it does not cancel.
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
+    // Turns a document's bytes and the HTTP charset into the document.
+    using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset)>;
 
-    explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
+    explicit FeedReader(Fetcher &fetcher, Parse parse = &FeedReader::readBytes);
+    ~FeedReader();
+    FeedReader(const FeedReader &) = delete;
+    FeedReader &operator=(const FeedReader &) = delete;
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+
+    // Reads, then hands the document to `work` on the worker thread, and the
+    // work's result to `done` here.
+    template <typename Result>
+    std::shared_ptr<FetchTicket> read(const QString &address, std::function<Result(std::optional<RssDocument> &)> work,
+                                      std::function<void(Result &)> done)
+    {
+        auto ticket = std::make_shared<Ticket>();
+        ticket->fetch = fetch(address, [this, client = ticket->client, work = std::move(work), done = std::move(done)](
+                                           const FetchResult &result) {
+            m_worker.run<Result>(
+                client,
+                [parse = m_parse, work, result] {
+                    std::optional<RssDocument> document;
+                    if (result.ok)
+                        document = parse(result.body, result.httpCharset);
+                    return work(document);
+                },
+                done);
+        });
+        return ticket;
+    }
+
+    FeedWorker &worker() { return m_worker; }
 
     static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
 
 private:
+    class Ticket : public FetchTicket {
+    public:
+        void cancel() override;
+        FeedWorker::Client client;
+        std::shared_ptr<FetchTicket> fetch;
+    };
+
+    std::shared_ptr<FetchTicket> fetch(const QString &address, Fetcher::Done done);
+
     Fetcher &m_fetcher;
+    Parse m_parse;
+    FeedWorker::Client m_alive;
+    FeedWorker m_worker;
 };
 
 } // namespace hyt

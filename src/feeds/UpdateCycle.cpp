@@ -1,35 +1,24 @@
 #include "feeds/UpdateCycle.h"
 
 #include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
-#include <optional>
 #include <vector>
 
 namespace hyt {
 
 struct UpdateCycle::Pass {
-    struct Source {
-        QString address;
-        QString id;
-        QString name;
-        bool ready = false;
-        std::optional<RssDocument> document;
-        std::shared_ptr<FetchTicket> ticket;
-    };
-    std::vector<Source> sources;
-    std::size_t next = 0;
+    std::size_t sources = 0;
+    std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
 };
 
-UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
-                         TrayIconSwitch &tray, QObject *parent)
+UpdateCycle::UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, TrayIconSwitch &tray,
+                         QObject *parent)
     : QObject(parent)
-    , m_reader(reader)
     , m_ingestion(ingestion)
     , m_sources(sources)
     , m_newItems(newItems)
@@ -38,6 +27,8 @@ UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseV
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer3.setObjectName(QStringLiteral("Timer3"));
+    for (QTimer *timer : {&m_timer1, &m_timer2, &m_timer3})
+        timer->setTimerType(Qt::PreciseTimer);
     m_timer1.setInterval(kBlinkInterval);
     m_timer2.setInterval(kCycleInterval);
     m_timer3.setInterval(kFirstPassDelay);
@@ -48,12 +39,8 @@ UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseV
 
 UpdateCycle::~UpdateCycle()
 {
-    if (!m_pass)
-        return;
-    for (auto &source : m_pass->sources) {
-        if (source.ticket)
-            source.ticket->cancel();
-    }
+    if (m_pass)
+        m_ingestion.cancelCollecting();
 }
 
 void UpdateCycle::resetSharedState()
@@ -137,6 +124,10 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
 {
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
+    struct Source {
+        QString address, id, name;
+    };
+    std::vector<Source> sources;
     // Re-read the sources so that ones added or ticked since the last pass take part.
     m_sources.setRecordSource(QString::fromLatin1(kSourcesQuery));
     if (m_sources.refresh()) {
@@ -146,35 +137,27 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
             const QVariant name = m_sources.value(QStringLiteral("bt"));
             if (address.isNull() || id.isNull() || name.isNull())
                 continue;
-            Pass::Source &source = m_pass->sources.emplace_back();
-            source.address = address.toString();
-            source.id = id.toString();
-            source.name = name.toString();
+            sources.push_back({address.toString(), id.toString(), name.toString()});
         }
     }
+    m_pass->sources = sources.size();
+    if (sources.empty()) {
+        finishPass();
+        return;
+    }
     Pass *pass = m_pass.get();
-    for (std::size_t i = 0; i < pass->sources.size(); ++i) {
-        pass->sources[i].ticket = m_reader.read(pass->sources[i].address, [this, pass, i](std::optional<RssDocument> document) {
-            if (m_pass.get() != pass)
-                return;
-            pass->sources[i].ready = true;
-            pass->sources[i].document = std::move(document);
-            ingestReady();
+    for (const Source &source : sources) {
+        m_ingestion.RssXmlPrasekk(source.address, source.id, source.name, [this, pass](int found) {
+            if (m_pass.get() == pass)
+                sourceStored(found);
         });
     }
-    ingestReady();
 }
 
-void UpdateCycle::ingestReady()
+void UpdateCycle::sourceStored(int found)
 {
-    Pass &pass = *m_pass;
-    while (pass.next < pass.sources.size() && pass.sources[pass.next].ready) {
-        Pass::Source &source = pass.sources[pass.next++];
-        if (source.document)
-            pass.found += m_ingestion.collectDocument(*source.document, source.id, source.name);
-        source.document.reset();
-    }
-    if (pass.next == pass.sources.size())
+    m_pass->found += found;
+    if (++m_pass->stored == m_pass->sources)
         finishPass();
 }
 

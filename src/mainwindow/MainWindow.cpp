@@ -46,8 +46,8 @@ constexpr LinkLabelPlace kLabel3[] = {
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_ingestion(*services.reader, m_data1, m_newItems)
-    , m_cycle(*services.reader, m_ingestion, m_data2, m_newItems, *this)
+    , m_ingestion(*services.reader, services.databasePath, m_newItems)
+    , m_cycle(m_ingestion, m_data2, m_newItems, *this)
     , m_trayModule(*services.tray)
     , m_links(*services.shell)
 {

@@ -3,13 +3,14 @@
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include "support/QtPrinters.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -20,141 +21,27 @@ namespace {
 
 class FeedIngestionTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Writes a document into a file of its own; the reader takes local paths.
+    QString feedFile(const QByteArray &body)
     {
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        ASSERT_TRUE(items.refresh());
-    }
-
-    static RssDocument parsed(const QList<TestItem> &testItems)
-    {
-        auto document = FeedReader::readBytes(rssDocument(testItems));
-        EXPECT_TRUE(document.has_value());
-        return document.value_or(RssDocument{});
-    }
-
-    QString stored(const QString &column, const QString &title)
-    {
-        return db.scalar(QStringLiteral("select %1 from newrss where bt = '%2'").arg(column, title)).toString();
+        const QString path = db.folder() + QStringLiteral("/feed%1.xml").arg(++m_files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        return path;
     }
 
     TempDatabase db;
-    DatabaseView items;
     NewItems newItems;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
+    FeedIngestion ingestion{reader, db.path(), newItems};
+
+private:
+    int m_files = 0;
 };
 
-const QString kDate = QStringLiteral("Tue, 22 Dec 2026 08:00:00 +0800");
-
 } // namespace
-
-TEST_F(FeedIngestionTest, ListStoresNewItemsAndShowsKnownOnesFromTheStore)
-{
-    db.exec(QStringLiteral("insert into newrss (id, bt, lj, rq, zz, kk) values "
-                           "('9', 'Known Title', 'http://other.example/known', 'old date', 'old author', -1),"
-                           "('9', 'Seen one', 'http://other.example/seen', 'd', 'a', 1),"
-                           "('9', 'Unseen', 'http://other.example/unseen', 'd', 'a', 0)"));
-    const auto rows = ingestion.listDocument(
-        parsed({{QStringLiteral("新闻一"), QStringLiteral("http://a.example/1"), kDate, QStringLiteral("记者甲")},
-                {QStringLiteral("known title"), QStringLiteral("http://a.example/2"), kDate, QStringLiteral("b")},
-                {QStringLiteral("Seen one"), QStringLiteral("http://a.example/3"), kDate, QStringLiteral("c")},
-                {QStringLiteral("Unseen"), QStringLiteral("http://a.example/4"), kDate, QStringLiteral("d")}}),
-        QStringLiteral("3"));
-    const QList<NewsListRow> expected{
-        {QStringLiteral("新闻一"), QStringLiteral("http://a.example/1"), QStringLiteral("记者甲"), kDate, false},
-        {QStringLiteral("Known Title"), QStringLiteral("http://other.example/known"), QStringLiteral("old author"),
-         QStringLiteral("old date"), true},
-        {QStringLiteral("Seen one"), QStringLiteral("http://other.example/seen"), QStringLiteral("a"), QStringLiteral("d"), true},
-        {QStringLiteral("Unseen"), QStringLiteral("http://other.example/unseen"), QStringLiteral("a"), QStringLiteral("d"), false},
-    };
-    EXPECT_EQ(rows, expected);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 4);
-    EXPECT_EQ(stored(QStringLiteral("id"), QStringLiteral("新闻一")), QStringLiteral("3"));
-    EXPECT_EQ(stored(QStringLiteral("rq"), QStringLiteral("新闻一")), kDate);
-    EXPECT_EQ(db.scalar(QStringLiteral("select kk from newrss where bt='新闻一'")).toInt(), 0);
-
-    // Shown again, every row now comes from the store.
-    const auto again = ingestion.listDocument(parsed({{QStringLiteral("新闻一"), QStringLiteral("http://changed.example/"), {}, {}}}),
-                                              QStringLiteral("3"));
-    ASSERT_EQ(again.size(), 1);
-    EXPECT_EQ(again[0], expected[0]);
-}
-
-TEST_F(FeedIngestionTest, RepeatedTitleInOneDocumentIsStoredOnceAndListedFromTheFirst)
-{
-    const auto rows = ingestion.listDocument(
-        parsed({{QStringLiteral("It's news"), QStringLiteral("http://a.example/1"), QStringLiteral("d1"), QStringLiteral("a1")},
-                {QStringLiteral("IT'S NEWS"), QStringLiteral("http://a.example/2"), QStringLiteral("d2"), QStringLiteral("a2")}}),
-        QStringLiteral("1"));
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1], (NewsListRow{QStringLiteral("It's news"), QStringLiteral("http://a.example/1"), QStringLiteral("a1"),
-                                    QStringLiteral("d1"), false}));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 1);
-}
-
-TEST_F(FeedIngestionTest, MissingElementsLeaveEmptyFieldsWithoutShiftingOthers)
-{
-    const auto rows = ingestion.listDocument(
-        parsed({{QStringLiteral("t1"), QStringLiteral("http://a.example/1"), QStringLiteral("d1"), QStringLiteral("a1")},
-                {QStringLiteral("t2"), std::nullopt, std::nullopt, std::nullopt},
-                {QStringLiteral("t3"), QStringLiteral("http://a.example/3"), QStringLiteral("d3"), QStringLiteral("a3")}}),
-        QStringLiteral("1"));
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1], (NewsListRow{QStringLiteral("t2"), {}, {}, {}, false}));
-    EXPECT_EQ(rows[2].link, QStringLiteral("http://a.example/3"));
-    EXPECT_EQ(rows[2].author, QStringLiteral("a3"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where bt='t2' and lj='' and zz='' and rq=''")).toInt(), 1);
-    EXPECT_EQ(stored(QStringLiteral("lj"), QStringLiteral("t3")), QStringLiteral("http://a.example/3"));
-}
-
-TEST_F(FeedIngestionTest, CollectAppendsNewItemsPerSourceInOrder)
-{
-    db.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('5', 'already stored', 'http://x.example/')"));
-    EXPECT_EQ(ingestion.collectDocument(parsed({{QStringLiteral("a1"), QStringLiteral("http://a.example/1"), QStringLiteral("d"), QStringLiteral("w")},
-                                                {QStringLiteral("Already Stored"), QStringLiteral("http://a.example/x"), {}, {}},
-                                                {QStringLiteral("a2"), std::nullopt, {}, {}}}),
-                                        QStringLiteral("1"), QStringLiteral("源一")),
-              2);
-    EXPECT_EQ(ingestion.collectDocument(parsed({{QStringLiteral("b1"), QStringLiteral("http://b.example/1"), {}, {}},
-                                                {QStringLiteral("b2"), QStringLiteral("http://b.example/2"), {}, {}}}),
-                                        QStringLiteral("2"), QStringLiteral("源二")),
-              2);
-    ASSERT_EQ(newItems.count(), 4);
-    const QStringList titles{newItems.cell(0, 1), newItems.cell(0, 2), newItems.cell(0, 3), newItems.cell(0, 4)};
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("b1"), QStringLiteral("b2")}));
-    EXPECT_EQ(newItems.cell(NewItems::Date, 1), QStringLiteral("d"));
-    EXPECT_EQ(newItems.cell(NewItems::Author, 1), QStringLiteral("w"));
-    EXPECT_TRUE(newItems.cell(NewItems::Link, 2).isEmpty());
-    EXPECT_EQ(newItems.cell(NewItems::SourceId, 2), QStringLiteral("1"));
-    EXPECT_EQ(newItems.cell(NewItems::SourceName, 3), QStringLiteral("源二"));
-    EXPECT_EQ(newItems.cell(NewItems::SourceId, 4), QStringLiteral("2"));
-    EXPECT_EQ(stored(QStringLiteral("lj"), QStringLiteral("a2")), QString());
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 5);
-}
-
-TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
-{
-    for (int i = 0; i < NewItems::kMaxCount; ++i)
-        newItems.append({});
-    EXPECT_EQ(ingestion.collectDocument(FeedReader::readBytes(rssDocumentOf(QStringLiteral("late"), 3)).value(),
-                                        QStringLiteral("1"), QStringLiteral("n")),
-              3);
-    EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 3);
-}
-
-TEST_F(FeedIngestionTest, FailingStoreStillListsAndBuffersTheItems)
-{
-    db.exec(QStringLiteral("drop table newrss"));
-    const RssDocument document = FeedReader::readBytes(rssDocumentOf(QStringLiteral("t"), 2)).value();
-    EXPECT_EQ(ingestion.listDocument(document, QStringLiteral("1")).size(), 2);
-    ingestion.collectDocument(document, QStringLiteral("1"), QStringLiteral("n"));
-    EXPECT_EQ(newItems.count(), 2);
-    EXPECT_EQ(newItems.cell(NewItems::Title, 2), QStringLiteral("t1"));
-}
 
 TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder)
 {
@@ -197,9 +84,22 @@ TEST_F(FeedIngestionTest, BackgroundVariantByAddressFillsTheBuffer)
     feed.body = rssDocumentOf(QStringLiteral("bg"), 1);
     server.setResponse(QStringLiteral("/one.xml"), feed);
     bool done = false;
-    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&] { done = true; });
+    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&](int) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     ASSERT_EQ(newItems.count(), 1);
     EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("bg0"));
     EXPECT_EQ(newItems.cell(NewItems::SourceName, 1), QStringLiteral("单条"));
+}
+
+TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
+{
+    for (int i = 0; i < NewItems::kMaxCount; ++i)
+        newItems.append({});
+    int found = -1;
+    ingestion.RssXmlPrasekk(feedFile(rssDocumentOf(QStringLiteral("late"), 3)), QStringLiteral("1"), QStringLiteral("n"),
+                            [&](int n) { found = n; });
+    ASSERT_TRUE(waitUntil([&] { return found >= 0; }));
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 3);
 }

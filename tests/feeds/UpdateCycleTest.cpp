@@ -34,8 +34,6 @@ protected:
     {
         // The delivered sources live on the internet; tests use their own.
         db.exec(QStringLiteral("delete from rssid"));
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
         sources.setDatabaseName(db.path());
         sources.setRecordSource(QStringLiteral("rssid"));
         cycle.resetSharedState();
@@ -68,14 +66,13 @@ protected:
 
     TempDatabase db;
     LoopbackHttpServer server;
-    DatabaseView items;
     DatabaseView sources;
     NewItems newItems;
     RecordingTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    FeedIngestion ingestion{reader, db.path(), newItems};
+    UpdateCycle cycle{ingestion, sources, newItems, tray};
 };
 
 } // namespace
