@@ -5,12 +5,25 @@
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace hyt {
 
+namespace {
+
+// Sources handed over per turn of the event loop: a pass of a thousand sources
+// does not hold the loop while it sets out (the fetcher runs few at a time).
+constexpr std::size_t kHandOverSlice = 50;
+
+} // namespace
+
 struct UpdateCycle::Pass {
-    std::size_t sources = 0;
+    struct Source {
+        QString address, id, name;
+    };
+    std::vector<Source> sources;
+    std::size_t handedOver = 0;
     std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
@@ -124,10 +137,7 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
 {
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
-    struct Source {
-        QString address, id, name;
-    };
-    std::vector<Source> sources;
+    std::vector<Pass::Source> &sources = m_pass->sources;
     // Re-read the sources so that ones added or ticked since the last pass take part.
     m_sources.setRecordSource(QString::fromLatin1(kSourcesQuery));
     if (m_sources.refresh()) {
@@ -140,24 +150,35 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
             sources.push_back({address.toString(), id.toString(), name.toString()});
         }
     }
-    m_pass->sources = sources.size();
-    if (sources.empty()) {
+    if (sources.empty())
         finishPass();
-        return;
-    }
+    else
+        handOver();
+}
+
+void UpdateCycle::handOver()
+{
     Pass *pass = m_pass.get();
-    for (const Source &source : sources) {
+    const std::size_t end = std::min(pass->sources.size(), pass->handedOver + kHandOverSlice);
+    for (; pass->handedOver < end; ++pass->handedOver) {
+        const Pass::Source &source = pass->sources[pass->handedOver];
         m_ingestion.RssXmlPrasekk(source.address, source.id, source.name, [this, pass](int found) {
             if (m_pass.get() == pass)
                 sourceStored(found);
         });
+    }
+    if (end < pass->sources.size()) {
+        QMetaObject::invokeMethod(this, [this, pass] {
+            if (m_pass.get() == pass)
+                handOver();
+        }, Qt::QueuedConnection);
     }
 }
 
 void UpdateCycle::sourceStored(int found)
 {
     m_pass->found += found;
-    if (++m_pass->stored == m_pass->sources)
+    if (++m_pass->stored == m_pass->sources.size())
         finishPass();
 }
 

@@ -71,6 +71,7 @@ private:
     struct Pass;
 
     void runPass(void (UpdateCycle::*after)(bool found));
+    void handOver();
     void sourceStored(int found);
     void finishPass();
     void afterFirstPass(bool found);
