@@ -147,7 +147,20 @@ int CaseFolding::fold(char32_t c, char32_t out[3])
 
 int CaseFolding::compare(const char *a, std::size_t aLength, const char *b, std::size_t bLength)
 {
-    FoldedText left(a, aLength), right(b, bLength);
+    // Equal code points fold equally: skip the bytes both share (titles of
+    // one feed often do), back to the start of a code point.
+    std::size_t same = 0;
+    const std::size_t shorter = aLength < bLength ? aLength : bLength;
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    if (same == aLength && same == bLength)
+        return 0;
+    const auto continues = [same](const char *text, std::size_t length) {
+        return same < length && (static_cast<unsigned char>(text[same]) & 0xC0) == 0x80;
+    };
+    while (same > 0 && (continues(a, aLength) || continues(b, bLength)))
+        --same;
+    FoldedText left(a + same, aLength - same), right(b + same, bLength - same);
     for (;;) {
         char32_t l = 0, r = 0;
         const bool hasLeft = left.next(l);
