@@ -155,7 +155,7 @@ int CaseFolding::compare(const char *a, std::size_t aLength, const char *b, std:
         ++same;
     if (same == aLength && same == bLength)
         return 0;
-    const auto continues = [same](const char *text, std::size_t length) {
+    const auto continues = [&same](const char *text, std::size_t length) {
         return same < length && (static_cast<unsigned char>(text[same]) & 0xC0) == 0x80;
     };
     while (same > 0 && (continues(a, aLength) || continues(b, bLength)))
