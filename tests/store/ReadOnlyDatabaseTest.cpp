@@ -1,40 +1,21 @@
 #include "store/DatabaseView.h"
 #include "support/TempDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "support/ReadOnlyCopy.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <QDir>
+
+#include <memory>
 
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 using namespace hyt;
+using hyt::test::ReadOnlyCopy;
 using hyt::test::TempDatabase;
 
 namespace {
-
-// Sets or clears the immutable attribute: unlike file modes it holds for
-// root too, so the file and its folder are as unwritable as read-only media.
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // A copy of the delivered file, with a source and an item, in a folder that
 // nobody may write.
@@ -42,32 +23,21 @@ class ReadOnlyDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = dir.filePath(QStringLiteral("media"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        path = folder + QStringLiteral("/rss.mdb");
         {
             TempDatabase source;
             source.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('本地', 'http://127.0.0.1:1/feed.xml', -1, 0)"));
             source.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('1', 'Élan 标题', 'http://127.0.0.1:1/a')"));
             source.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
-            ASSERT_TRUE(QFile::copy(source.path(), path));
+            media = std::make_unique<ReadOnlyCopy>(source.path());
         }
-        if (!setImmutable(path, true) || !setImmutable(folder, true))
+        if (!media->locked())
             GTEST_SKIP() << "this file system cannot make files immutable";
-        locked = true;
+        folder = media->folder();
+        path = media->path();
     }
 
-    void TearDown() override
-    {
-        if (locked) {
-            setImmutable(folder, false);
-            setImmutable(path, false);
-        }
-    }
-
-    QTemporaryDir dir;
+    std::unique_ptr<ReadOnlyCopy> media;
     QString folder, path;
-    bool locked = false;
 };
 
 TEST_F(ReadOnlyDatabaseTest, SourcesAndItemsAreReadAndSavesFailSoftly)
