@@ -1,6 +1,7 @@
 #include "feeds/SourceFetchLog.h"
 
 #include "feeds/FeedIngestion.h"
+#include "feeds/FeedsLog.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/TrayIconSwitch.h"
@@ -12,6 +13,7 @@
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -156,6 +158,39 @@ TEST_F(SourceFetchLogTest, ShowingASourceRecordsItsFetch)
     ingestion.RssXmlPrase(bad, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(log.last(bad)->failure, QStringLiteral("服务器错误 503"));
+}
+
+// Failures go to hyt.feeds, which is silent until QT_LOGGING_RULES turns it on.
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_messages << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+}
+
+TEST_F(SourceFetchLogTest, FailuresAreLoggedOnlyWhenTheCategoryIsOn)
+{
+    EXPECT_FALSE(hytFeeds().isWarningEnabled());
+    const QString bad = serve(QStringLiteral("/bad"), "down", 500);
+    const QString page = serve(QStringLiteral("/page"), "<html>no feed");
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const auto show = [&](const QString &address) {
+        bool done = false;
+        ingestion.RssXmlPrase(address, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    };
+    show(bad);
+    EXPECT_EQ(g_messages, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("hyt.*=true"));
+    show(bad);
+    show(page);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_messages.size(), 2) << g_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(g_messages[0].startsWith(QStringLiteral("hyt.feeds: fetch failed"))) << g_messages[0].toStdString();
+    EXPECT_TRUE(g_messages[0].contains(bad));
+    EXPECT_TRUE(g_messages[1].startsWith(QStringLiteral("hyt.feeds: parse failed"))) << g_messages[1].toStdString();
 }
 
 } // namespace
