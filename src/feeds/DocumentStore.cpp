@@ -37,8 +37,9 @@ void DocumentStore::store(const RssItem &item, const QString &sourceId)
     m_items.update();
 }
 
-QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, const QString &sourceId)
+QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, const QString &sourceId, int *stored)
 {
+    int added = 0;
     QList<NewsListRow> rows;
     rows.reserve(document.items.size());
     DatabaseView::Transaction transaction(m_items);
@@ -50,9 +51,12 @@ QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, cons
             continue;
         }
         store(item, sourceId);
+        ++added;
         rows.append({item.title, item.link, item.author, item.pubDate, false});
     }
     transaction.commit();
+    if (stored)
+        *stored = added;
     return rows;
 }
 

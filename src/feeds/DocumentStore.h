@@ -20,8 +20,8 @@ public:
     explicit DocumentStore(DatabaseView &items) : m_items(items) {}
 
     // The news list's rows in document order: new items as read, known ones
-    // as stored.
-    QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId);
+    // as stored. `stored`, when given, receives how many were new.
+    QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId, int *stored = nullptr);
     // The NewItems rows of the new items, in document order. A row is given
     // even when storing its item failed, so the popup still shows it.
     QList<NewItems::Row> collectDocument(const RssDocument &document, const QString &sourceId,

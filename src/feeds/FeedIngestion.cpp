@@ -3,12 +3,25 @@
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 
 namespace hyt {
 
 namespace {
 
 const QString kItemsTable = QStringLiteral("newrss");
+
+struct Shown {
+    QList<NewsListRow> rows;
+    int stored = 0;
+    QString failure;
+};
+
+struct Collected {
+    QList<NewItems::Row> rows;
+    int itemsRead = 0;
+    QString failure;
+};
 
 } // namespace
 
@@ -18,6 +31,7 @@ struct FeedIngestion::Collect {
     CollectDone done;
     bool ready = false;
     std::optional<RssDocument> document;
+    QString failure;
     std::shared_ptr<FetchTicket> ticket;
 };
 
@@ -41,16 +55,20 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
     if (m_showTicket)
         m_showTicket->cancel();
     FeedWorker &worker = m_reader.worker();
-    m_showTicket = m_reader.read<QList<NewsListRow>>(
+    m_showTicket = m_reader.read<Shown>(
         address,
-        [&worker, path = m_databasePath, sourceId](std::optional<RssDocument> &document) {
-            if (!document)
-                return QList<NewsListRow>();
-            return DocumentStore(worker.view(path, kItemsTable)).listDocument(*document, sourceId);
+        [&worker, path = m_databasePath, sourceId](std::optional<RssDocument> &document, const QString &failure) {
+            Shown shown;
+            shown.failure = failure;
+            if (document)
+                shown.rows = DocumentStore(worker.view(path, kItemsTable)).listDocument(*document, sourceId, &shown.stored);
+            return shown;
         },
-        [this, done = std::move(done)](QList<NewsListRow> &rows) {
+        [this, address, done = std::move(done)](Shown &shown) {
             m_showTicket.reset();
-            done(rows);
+            if (m_fetchLog)
+                m_fetchLog->record(address, {QDateTime::currentDateTime(), int(shown.rows.size()), shown.stored, shown.failure});
+            done(shown.rows);
         });
 }
 
@@ -63,17 +81,19 @@ void FeedIngestion::RssXmlPrasekk(const QString &address, const QString &sourceI
     collect.sourceName = sourceName;
     collect.done = std::move(done);
     // Parsing starts as soon as the document arrives; storing waits its turn.
-    collect.ticket = m_reader.read(address, [this, key, collecting = m_collecting](std::optional<RssDocument> document) {
-        if (collecting.cancelled())
-            return;
-        const auto it = m_waiting.find(key);
-        if (it == m_waiting.end())
-            return;
-        it->second.ready = true;
-        it->second.document = std::move(document);
-        it->second.ticket.reset();
-        storeReady();
-    });
+    collect.ticket = m_reader.readReporting(
+        address, [this, key, collecting = m_collecting](std::optional<RssDocument> document, const QString &failure) {
+            if (collecting.cancelled())
+                return;
+            const auto it = m_waiting.find(key);
+            if (it == m_waiting.end())
+                return;
+            it->second.ready = true;
+            it->second.document = std::move(document);
+            it->second.failure = failure;
+            it->second.ticket.reset();
+            storeReady();
+        });
 }
 
 void FeedIngestion::storeReady()
@@ -83,19 +103,23 @@ void FeedIngestion::storeReady()
         Collect collect = std::move(m_waiting.begin()->second);
         m_waiting.erase(m_waiting.begin());
         // The worker runs jobs in order, so documents are stored in the order of the calls.
-        worker.run<QList<NewItems::Row>>(
+        worker.run<Collected>(
             m_collecting,
-            [&worker, path = m_databasePath, document = std::move(collect.document), id = collect.sourceId,
-             name = collect.sourceName] {
-                if (!document)
-                    return QList<NewItems::Row>();
-                return DocumentStore(worker.view(path, kItemsTable)).collectDocument(*document, id, name);
+            [&worker, path = m_databasePath, document = std::move(collect.document), failure = collect.failure,
+             id = collect.sourceId, name = collect.sourceName] {
+                Collected collected;
+                collected.failure = failure;
+                if (document) {
+                    collected.itemsRead = int(document->items.size());
+                    collected.rows = DocumentStore(worker.view(path, kItemsTable)).collectDocument(*document, id, name);
+                }
+                return collected;
             },
-            [this, done = std::move(collect.done)](QList<NewItems::Row> &rows) {
-                for (const NewItems::Row &row : std::as_const(rows))
+            [this, done = std::move(collect.done)](Collected &collected) {
+                for (const NewItems::Row &row : std::as_const(collected.rows))
                     m_newItems.append(row);
                 if (done)
-                    done(int(rows.size()));
+                    done({QDateTime::currentDateTime(), collected.itemsRead, int(collected.rows.size()), collected.failure});
             });
     }
 }

@@ -16,7 +16,9 @@ namespace hyt {
 class FeedReader;
 class FetchTicket;
 class NewItems;
+class SourceFetchLog;
 struct RssDocument;
+struct SourceFetchResult;
 
 // Reads sources and stores their new items (see DocumentStore) on the
 // reader's worker thread, over a connection of its own to the database file.
@@ -25,7 +27,8 @@ struct RssDocument;
 class FeedIngestion {
 public:
     using ListDone = std::function<void(const QList<NewsListRow> &)>;
-    using CollectDone = std::function<void(int found)>;
+    // What the source's fetch brought: items read, new items, why it failed.
+    using CollectDone = std::function<void(const SourceFetchResult &fetched)>;
 
     FeedIngestion(FeedReader &reader, const QString &databasePath, NewItems &newItems);
     ~FeedIngestion();
@@ -40,11 +43,14 @@ public:
     // Background variant: stores what is new and appends it to NewItems.
     // Sources are read at once but stored strictly in the order of the calls,
     // one document at a time; `done` comes in that order too, after the
-    // document's rows are in NewItems, with how many new items it held.
+    // document's rows are in NewItems.
     void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
                        CollectDone done = {});
     // Drops every unfinished background read; their callbacks never come.
     void cancelCollecting();
+
+    // Where showing a source records its fetch; none when null.
+    void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
 
 private:
     struct Collect;
@@ -54,6 +60,7 @@ private:
     FeedReader &m_reader;
     QString m_databasePath;
     NewItems &m_newItems;
+    SourceFetchLog *m_fetchLog = nullptr;
     std::shared_ptr<FetchTicket> m_showTicket;
     FeedWorker::Client m_collecting;
     std::map<quint64, Collect> m_waiting;   // in the order of the calls

@@ -2,7 +2,9 @@
 
 #include "feeds/FeedDecoder.h"
 #include "feeds/KeywordFeed.h"
+#include "feeds/FeedsLog.h"
 #include "feeds/RssParser.h"
+#include "feeds/SourceFetchLog.h"
 
 namespace hyt {
 
@@ -25,24 +27,62 @@ void FeedReader::Ticket::cancel()
         fetch->cancel();
 }
 
-std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &address, Fetcher::Done done)
+QString FeedReader::requestAddress(const QString &address)
 {
-    return m_fetcher.fetch(KeywordFeed::requestAddress(address), [alive = m_alive, done = std::move(done)](const FetchResult &result) {
+    return KeywordFeed::requestAddress(address);
+}
+
+std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &request, Fetcher::Done done)
+{
+    return m_fetcher.fetch(request, [alive = m_alive, done = std::move(done)](const FetchResult &result) {
         if (!alive.cancelled())
             done(result);
     });
 }
 
+std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QString &request, const FetchResult &result,
+                                                  QString &failure)
+{
+    if (!result.ok) {
+        qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
+        failure = SourceFetchLog::failureOf(result);
+        return std::nullopt;
+    }
+    std::optional<RssDocument> document = parse(result.body, result.httpCharset);
+    if (!document) {
+        qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+        failure = SourceFetchLog::notAFeed();
+    }
+    return document;
+}
+
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
-    return read<std::optional<RssDocument>>(
-        address, [](std::optional<RssDocument> &document) { return std::move(document); },
-        [done = std::move(done)](std::optional<RssDocument> &document) { done(std::move(document)); });
+    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const QString &) {
+        done(std::move(document));
+    });
+}
+
+std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
+{
+    struct Outcome {
+        std::optional<RssDocument> document;
+        QString failure;
+    };
+    return read<Outcome>(
+        address,
+        [](std::optional<RssDocument> &document, const QString &failure) { return Outcome{std::move(document), failure}; },
+        [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
 }
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
 {
-    return RssParser::parse(FeedDecoder::decode(bytes, httpCharset));
+    const QString text = FeedDecoder::decode(bytes, httpCharset);
+    // Decoding never fails; bytes that did not fit became U+FFFD.
+    if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
+        qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
+                            << "became U+FFFD";
+    return RssParser::parse(text);
 }
 
 } // namespace hyt

@@ -21,6 +21,9 @@ namespace hyt {
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
+    // The same, with why nothing could be read (a SourceFetchLog text; empty
+    // when a document was read).
+    using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
     // Turns a document's bytes and the HTTP charset into the document.
     using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset)>;
 
@@ -30,23 +33,25 @@ public:
     FeedReader &operator=(const FeedReader &) = delete;
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+    std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
 
-    // Reads, then hands the document to `work` on the worker thread, and the
-    // work's result to `done` here.
+    // Reads, then hands the document and why nothing was read to `work` on
+    // the worker thread, and the work's result to `done` here.
     template <typename Result>
-    std::shared_ptr<FetchTicket> read(const QString &address, std::function<Result(std::optional<RssDocument> &)> work,
+    std::shared_ptr<FetchTicket> read(const QString &address,
+                                      std::function<Result(std::optional<RssDocument> &, const QString &failure)> work,
                                       std::function<void(Result &)> done)
     {
         auto ticket = std::make_shared<Ticket>();
-        ticket->fetch = fetch(address, [this, client = ticket->client, work = std::move(work), done = std::move(done)](
-                                           const FetchResult &result) {
+        const QString request = requestAddress(address);
+        ticket->fetch = fetch(request, [this, request, client = ticket->client, work = std::move(work),
+                                        done = std::move(done)](const FetchResult &result) {
             m_worker.run<Result>(
                 client,
-                [parse = m_parse, work, result] {
-                    std::optional<RssDocument> document;
-                    if (result.ok)
-                        document = parse(result.body, result.httpCharset);
-                    return work(document);
+                [parse = m_parse, request, work, result] {
+                    QString failure;
+                    std::optional<RssDocument> document = readResult(parse, request, result, failure);
+                    return work(document, failure);
                 },
                 done);
         });
@@ -65,7 +70,11 @@ private:
         std::shared_ptr<FetchTicket> fetch;
     };
 
-    std::shared_ptr<FetchTicket> fetch(const QString &address, Fetcher::Done done);
+    static QString requestAddress(const QString &address);
+    // Worker thread: the document a load brought, or nullopt and why not.
+    static std::optional<RssDocument> readResult(const Parse &parse, const QString &request, const FetchResult &result,
+                                                 QString &failure);
+    std::shared_ptr<FetchTicket> fetch(const QString &request, Fetcher::Done done);
 
     Fetcher &m_fetcher;
     Parse m_parse;

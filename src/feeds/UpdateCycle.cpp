@@ -2,6 +2,7 @@
 
 #include "feeds/FeedIngestion.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
@@ -162,10 +163,14 @@ void UpdateCycle::handOver()
     const std::size_t end = std::min(pass->sources.size(), pass->handedOver + kHandOverSlice);
     for (; pass->handedOver < end; ++pass->handedOver) {
         const Pass::Source &source = pass->sources[pass->handedOver];
-        m_ingestion.RssXmlPrasekk(source.address, source.id, source.name, [this, pass](int found) {
-            if (m_pass.get() == pass)
-                sourceStored(found);
-        });
+        m_ingestion.RssXmlPrasekk(source.address, source.id, source.name,
+                                  [this, pass, address = source.address](const SourceFetchResult &fetched) {
+                                      if (m_pass.get() != pass)
+                                          return;
+                                      if (m_fetchLog)
+                                          m_fetchLog->record(address, fetched);
+                                      sourceStored(fetched.newItems);
+                                  });
     }
     if (end < pass->sources.size()) {
         QMetaObject::invokeMethod(this, [this, pass] {

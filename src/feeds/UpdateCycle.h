@@ -11,6 +11,7 @@ namespace hyt {
 class DatabaseView;
 class FeedIngestion;
 class NewItems;
+class SourceFetchLog;
 class TrayIconSwitch;
 
 // The background update cycle: a first pass ten seconds after start, then a
@@ -39,6 +40,8 @@ public:
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
     void resetSharedState();
+    // Where each source's fetch in a pass is recorded; none when null.
+    void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
     // Switches Timer3 on: the first pass follows ten seconds later.
     void start();
 
@@ -82,6 +85,7 @@ private:
     DatabaseView &m_sources;
     NewItems &m_newItems;
     TrayIconSwitch &m_tray;
+    SourceFetchLog *m_fetchLog = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer2;

@@ -2,6 +2,7 @@
 
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "platform/NetworkFetcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
@@ -84,7 +85,7 @@ TEST_F(FeedIngestionTest, BackgroundVariantByAddressFillsTheBuffer)
     feed.body = rssDocumentOf(QStringLiteral("bg"), 1);
     server.setResponse(QStringLiteral("/one.xml"), feed);
     bool done = false;
-    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&](int) { done = true; });
+    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&](const SourceFetchResult &) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     ASSERT_EQ(newItems.count(), 1);
     EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("bg0"));
@@ -97,7 +98,7 @@ TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
         newItems.append({});
     int found = -1;
     ingestion.RssXmlPrasekk(feedFile(rssDocumentOf(QStringLiteral("late"), 3)), QStringLiteral("1"), QStringLiteral("n"),
-                            [&](int n) { found = n; });
+                            [&](const SourceFetchResult &fetched) { found = fetched.newItems; });
     ASSERT_TRUE(waitUntil([&] { return found >= 0; }));
     EXPECT_EQ(found, 3);
     EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
