@@ -8,6 +8,7 @@
 #include "platform/LinkLabel.h"
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 #include "store/ReadMarks.h"
 #include "store/StoreFlag.h"
 
@@ -182,6 +183,7 @@ void MainWindow::buildMenu()
 
 void MainWindow::Load()
 {
+    SkinWindow(this);
     m_exitRequested = false;
     m_cycle.resetSharedState();
 

@@ -6,6 +6,7 @@
 #include "platform/ListColumns.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 #include "sources/SourceDisplay.h"
 #include "store/AutostartSettings.h"
 #include "store/StoreFlag.h"
@@ -137,6 +138,7 @@ void SourcesWindow::buildOptionBoxes()
 
 void SourcesWindow::Load()
 {
+    SkinWindow(this);
     m_data3.setDatabaseName(m_services.databasePath);
     m_data3.setRecordSource(QStringLiteral("rssid"));
     m_data3.refresh();

@@ -2,6 +2,7 @@
 
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 #include "store/StoreFlag.h"
 #include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
@@ -54,6 +55,7 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(kDesignWidth, kDesignHeight);
+    SkinWindow(this);
     buildControls();
 
     m_data1.setDatabaseName(m_services.databasePath);

@@ -4,6 +4,7 @@
 #include "feeds/UpdateCycle.h"
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 #include "views/ItemOpener.h"
 
 #include <QCloseEvent>
@@ -75,6 +76,7 @@ void LatestNewsPopup::buildControls()
 
 void LatestNewsPopup::Load()
 {
+    SkinWindow(this);
     if (m_services.cycle)
         m_services.cycle->popupOpened();
 
