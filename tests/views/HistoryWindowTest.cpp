@@ -5,6 +5,7 @@
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/SkinProbe.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -252,4 +253,12 @@ TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("共0条记录"));
     EXPECT_EQ(w->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
+}
+
+TEST_F(HistoryWindowTest, LoadSkinsTheWindowAndItsButton)
+{
+    HistoryWindow &w = window();
+    w.show();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(control<QWidget>("OKButton")));
 }
