@@ -421,4 +421,10 @@ TEST_F(MainWindowTest, LoadSkinsTheWindowAndItsButtons)
     EXPECT_TRUE(buttonsSkinned(&w));
     EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command3"))));
     EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command2"))));
+    // The bottom pane holds the browser, which holds widgets of its own.
+    QWidget *pane = w.findChild<QWidget *>(QStringLiteral("Picture1"));
+    EXPECT_TRUE(skinAttached(pane));
+    for (QWidget *inner : pane->findChildren<QWidget *>())
+        EXPECT_TRUE(skinAttached(inner)) << inner->objectName().toStdString();
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("WebBrowser1"))));
 }

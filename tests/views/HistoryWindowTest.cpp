@@ -6,7 +6,9 @@
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 #include "support/SkinProbe.h"
+#include "skin/Skin.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -54,6 +56,7 @@ protected:
         m_window = std::make_unique<HistoryWindow>(HistoryWindow::Services{db.path(), &opener});
         return *m_window;
     }
+    void destroyWindow() { m_window.reset(); }
 
     template <typename T>
     T *control(const char *name)
@@ -261,4 +264,25 @@ TEST_F(HistoryWindowTest, LoadSkinsTheWindowAndItsButton)
     w.show();
     EXPECT_TRUE(buttonsSkinned(&w));
     EXPECT_TRUE(skinAttached(control<QWidget>("OKButton")));
+}
+
+TEST_F(HistoryWindowTest, TheSourcesListIsSkinnedOnceHoweverOftenItOpens)
+{
+    const int before = SkinnedWindowCount();
+    HistoryWindow &w = window();
+    w.show();
+    auto *combo = control<QComboBox>("Combo1");
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    ASSERT_NE(list, &w);
+    EXPECT_TRUE(skinAttached(list));
+    const int withList = SkinnedWindowCount();
+    for (int time = 0; time < 3; ++time) {
+        combo->hidePopup();
+        combo->showPopup();
+        EXPECT_EQ(SkinnedWindowCount(), withList) << time;
+    }
+    combo->hidePopup();
+    destroyWindow();
+    EXPECT_EQ(SkinnedWindowCount(), before);
 }
