@@ -39,7 +39,8 @@ class SkinnedWindowsTest : public ::testing::Test {
 protected:
     SkinnedWindowsTest() { db.exec(QStringLiteral("delete from rssid")); }
 
-    // The window's pixels from the screen, once the window manager has mapped it.
+    // The window's pixels from the screen, once the window manager has mapped it;
+    // each window is hidden after its shot, so none covers the next.
     QImage shot(QWidget *window, const QString &name)
     {
         window->raise();
@@ -93,6 +94,7 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     main.Load();
     main.show();
     expectSkinnedButtons(&main, shot(&main, QStringLiteral("form1")));
+    main.hide();
 
     QtMessageBoxes boxes;
     SourcesWindow::Services sourceServices;
@@ -117,17 +119,20 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     });
     boxes.inform(&sources, QStringLiteral("请输入名称和地址!"));
     EXPECT_TRUE(looked);
+    sources.hide();
 
     LatestNewsPopup::Services popupServices;
     LatestNewsPopup popup(popupServices);
     popup.setAttribute(Qt::WA_DeleteOnClose, false);
     popup.show();
     expectSkinnedButtons(&popup, shot(&popup, QStringLiteral("Form2")));
+    popup.hide();
 
     HistoryWindow history(HistoryWindow::Services{db.path(), nullptr});
     history.setAttribute(Qt::WA_DeleteOnClose, false);
     history.show();
     expectSkinnedButtons(&history, shot(&history, QStringLiteral("Dialog")));
+    history.hide();
 
     AboutBox::Services aboutServices;
     aboutServices.dataFolder = db.folder();
@@ -136,6 +141,7 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     about.setAttribute(Qt::WA_DeleteOnClose, false);
     about.show();
     expectSkinnedButtons(&about, shot(&about, QStringLiteral("Dialog1")));
+    about.hide();
 }
 
 } // namespace
