@@ -113,8 +113,10 @@ TEST_F(PushButtonTest, AttachGivesFourFacesTheValuesAndTheRoundedClip)
 {
     button->setDefault(true);
     skinAndShow();
-    for (int state = 0; state < 4; ++state)
+    for (int state = 0; state < 4; ++state) {
         EXPECT_EQ(face(button, state).size(), QSize(75, 25) * button->devicePixelRatioF()) << state;
+        EXPECT_EQ(face(button, state).devicePixelRatio(), button->devicePixelRatioF()) << state;
+    }
     EXPECT_EQ(value(button, "OLDSTYLE"), 1);
     EXPECT_EQ(value(other, "OLDSTYLE"), 0);
     EXPECT_EQ(value(button, "OLDSTATE"), 0);
