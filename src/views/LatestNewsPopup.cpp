@@ -4,10 +4,10 @@
 #include "feeds/UpdateCycle.h"
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "platform/WindowConventions.h"
 #include "views/ItemOpener.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -55,12 +55,7 @@ void LatestNewsPopup::buildControls()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(0, 840, 6015, 5295));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setSectionsMovable(false);
-    m_list->header()->setStretchLastSection(false);
+    WindowConventions::setUpReportList(m_list);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &LatestNewsPopup::openRow);
 
     m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);

@@ -45,16 +45,19 @@ protected:
 
     MainWindow &window(const QString &databasePath = {})
     {
+        // The old window goes after the new one has taken the browser pane's widget.
+        auto state = std::make_unique<ReaderState>(reader, databasePath.isEmpty() ? db.path() : databasePath);
         MainWindow::Services services;
-        services.databasePath = databasePath.isEmpty() ? db.path() : databasePath;
+        services.state = state.get();
         services.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
         services.settings.labelLinks = labelLinks;
-        services.reader = &reader;
         services.shell = &shell;
         services.tray = &tray;
         services.browser = &browser;
         services.others = &others;
-        m_window = std::make_unique<MainWindow>(services);
+        auto window = std::make_unique<MainWindow>(services);
+        m_window = std::move(window);
+        m_state = std::move(state);
         return *m_window;
     }
 
@@ -96,6 +99,7 @@ protected:
                                  QStringLiteral("https://label4.example/"), QStringLiteral("https://label5.example/")};
 
 private:
+    std::unique_ptr<ReaderState> m_state;
     std::unique_ptr<MainWindow> m_window;
 };
 
