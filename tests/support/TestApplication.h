@@ -60,6 +60,7 @@ public:
     }
 
     MainWindow &main() { return app->mainWindow(); }
+    QString platformBanner() const { return server.url(QStringLiteral("/banner.html")); }
 
     QAction *trayMenuAction(const char *name) const
     {
