@@ -144,10 +144,7 @@ void MainWindow::buildList()
     m_list->setObjectName(QStringLiteral("lvItem"));
     m_list->setGeometry(Twips::rect(120, 480, 12675, 6855));
     Looks::setUpReportList(m_list);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            openItem(item->text(1));
-    });
+    Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openItem(item->text(1)); });
 }
 
 void MainWindow::buildPictures()

@@ -4,9 +4,11 @@
 
 #include <QColor>
 
+#include <functional>
 #include <initializer_list>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace hyt {
@@ -28,6 +30,8 @@ public:
     // A report list: whole rows, one selected at a time, fixed columns of
     // their design widths (a width of 0 hides its column), no tree lines.
     static void setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns = {});
+    // A double-click on a row, or Enter on the selected row, opens it.
+    static void openRowsWith(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open);
 
     // A modeless window with a fixed dialog border, a close box only and no
     // taskbar button, on Windows and on the X11 desktops alike.

@@ -83,6 +83,9 @@ void SourcesWindow::buildAddRow()
     m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", Twips::rect(7080, 120, 975, 495));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &SourcesWindow::addSource);
+    // Enter in either box presses 添加 (a pressed button does nothing while a probe runs).
+    for (QLineEdit *box : {m_text1, m_text2})
+        connect(box, &QLineEdit::returnPressed, m_command1, &QPushButton::click);
 
     m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", Twips::rect(360, 650, 1215, 255));
     m_option2->setChecked(true);

@@ -23,6 +23,15 @@ namespace {
 using Looks = WindowConventions;
 
 
+// The day box is one stop of Tab, not one per part of the date.
+class DayEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
     auto *label = new QLabel(caption, parent);
@@ -72,7 +81,7 @@ void HistoryWindow::buildControls()
     m_combo1->setCompleter(nullptr);
 
     label(this, "Label1", QStringLiteral("日期:"), Twips::rect(5640, 225, 495, 255));
-    m_dtPicker1 = new QDateEdit(QDate::currentDate(), this);
+    m_dtPicker1 = new DayEdit(QDate::currentDate(), this);
     m_dtPicker1->setObjectName(QStringLiteral("DTPicker1"));
     m_dtPicker1->setGeometry(Twips::rect(6240, 120, 1695, 350));
     m_dtPicker1->setCalendarPopup(true);
@@ -81,7 +90,9 @@ void HistoryWindow::buildControls()
     auto *ok = new QPushButton(QStringLiteral("查询"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setGeometry(Twips::rect(8160, 60, 1215, 495));
+    // Enter in the title or source box runs the query.
     ok->setAutoDefault(false);
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &HistoryWindow::query);
 
     buildList();
@@ -98,7 +109,7 @@ void HistoryWindow::buildList()
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(120, 600, 9375, 5535));
     Looks::setUpReportList(m_list, {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}});
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryWindow::openRow);
+    Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 }
 
 void HistoryWindow::fillSources()

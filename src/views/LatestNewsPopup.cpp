@@ -56,7 +56,7 @@ void LatestNewsPopup::buildControls()
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(0, 840, 6015, 5295));
     WindowConventions::setUpReportList(m_list);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &LatestNewsPopup::openRow);
+    WindowConventions::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 
     m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
