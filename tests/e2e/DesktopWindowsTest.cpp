@@ -47,7 +47,7 @@ bool waitSeen(QWidget *window)
 // Minimises through the window manager and waits until the program has hidden the window.
 void minimise(QWidget *window)
 {
-    window->showMinimized();
+    PrivateDesktop::iconify(window->winId());
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible() && !PrivateDesktop::isViewable(window->winId()); }, 10s))
         << "the minimised window was not hidden";
 }

@@ -32,6 +32,8 @@ public:
     static QStringList netWmState(WId window);
     // True while the window is mapped and viewable on the screen.
     static bool isViewable(WId window);
+    // Asks the window manager to minimise the window, as its title bar's button does.
+    static void iconify(WId window);
 
 private:
     pid_t m_server = -1;
