@@ -131,7 +131,7 @@ void Application::showAbout()
     if (!m_about) {
         AboutBox::Services services;
         services.settings = m_platform.settings;
-        services.executableFolder = m_platform.executableFolder;
+        services.dataFolder = m_platform.dataFolder;
         services.shell = m_platform.shell;
         services.opener = this;
         services.linkCursor = ProgramIcons::handCursor();

@@ -43,7 +43,7 @@ public:
         Autostart *autostart = nullptr;
         MessageBoxes *boxes = nullptr;
         QString executablePath;     // the program file, for the logon entry
-        QString executableFolder;   // beside it: the address list file
+        QString dataFolder;         // the folder of the reader's files: the address list
         QString databasePath;
         ProgramSettings settings;
     };

@@ -2,7 +2,7 @@
 
 #include "platform/QtTray.h"
 #include "platform/WebEnginePane.h"
-#include "store/StorePaths.h"
+#include "store/StoreLocation.h"
 
 #ifdef Q_OS_WIN
 #include "platform/RegistryAutostart.h"
@@ -13,6 +13,19 @@
 #include <QCoreApplication>
 
 namespace hyt {
+
+namespace {
+
+// An installed program's first start copies the delivered files to the
+// user's data folder; a copy that fails leaves the store empty, softly.
+StoreLocation providedLocation()
+{
+    StoreLocation location = StoreLocation::forThisProgram();
+    location.provide();
+    return location;
+}
+
+} // namespace
 
 DesktopPlatform::DesktopPlatform()
 #ifdef Q_OS_WIN
@@ -39,9 +52,10 @@ Application::Platform DesktopPlatform::pieces() const
     platform.autostart = m_autostart.get();
     platform.boxes = &self->m_boxes;
     platform.executablePath = QCoreApplication::applicationFilePath();
-    platform.executableFolder = QCoreApplication::applicationDirPath();
-    platform.databasePath = StorePaths::databasePath();
-    platform.settings = ProgramSettings::load(platform.executableFolder);
+    const StoreLocation location = providedLocation();
+    platform.dataFolder = location.folder();
+    platform.databasePath = location.databasePath();
+    platform.settings = ProgramSettings::load(location.folder());
     return platform;
 }
 

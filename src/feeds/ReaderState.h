@@ -2,6 +2,7 @@
 
 #include "feeds/FeedIngestion.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "store/DatabaseView.h"
@@ -13,8 +14,8 @@ namespace hyt {
 class FeedReader;
 
 // The reader's state for the whole run, without any window: the main window's
-// three views on the store (items, sources, settings), NewItems, the ingestion
-// and the update cycle. The owner hands it to the windows that need it.
+// three views on the store (items, sources, settings), NewItems, the ingestion,
+// the update cycle and the last fetch of every source. The owner hands it to the windows that need it.
 class ReaderState : private TrayIconSwitch {
 public:
     ReaderState(FeedReader &reader, const QString &databasePath);
@@ -35,6 +36,7 @@ public:
     NewItems &newItems() { return m_newItems; }
     FeedIngestion &ingestion() { return m_ingestion; }
     UpdateCycle &cycle() { return m_cycle; }
+    SourceFetchLog &fetchLog() { return m_fetchLog; }
     const QString &databasePath() const { return m_databasePath; }
 
 private:
@@ -46,6 +48,7 @@ private:
     DatabaseView m_data2;   // rssid
     DatabaseView m_data3;   // csb
     NewItems m_newItems;
+    SourceFetchLog m_fetchLog;
     FeedIngestion m_ingestion;
     UpdateCycle m_cycle;
 };

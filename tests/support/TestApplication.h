@@ -50,7 +50,7 @@ public:
         platform.autostart = &autostart;
         platform.boxes = &boxes;
         platform.executablePath = database.folder() + QStringLiteral("/hongyuetai");
-        platform.executableFolder = database.folder();
+        platform.dataFolder = database.folder();
         platform.databasePath = database.path();
         platform.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
         platform.settings.promotionListAddress = server.url(QStringLiteral("/promotions.xml"));
