@@ -55,6 +55,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return passes.size() == 1; }, 20s));
         ASSERT_EQ(program.app->state().newItems().count(), 3);
         ASSERT_NE(cycle().PopupPending(), 0);
+        const auto fetched = program.app->state().fetchLog().last(program.feedAddress());
+        ASSERT_TRUE(fetched) << "the pass recorded no fetch";
+        EXPECT_EQ(fetched->newItems, 3);
     }
 
     void click(const char *control)
@@ -119,6 +122,9 @@ TEST_F(ApplicationTest, ASourceClickFillsTheListAndWritesItsNameAsText)
     EXPECT_TRUE(program.main().isVisible());
     EXPECT_TRUE(program.main().lvItem()->isEnabled());
     EXPECT_TRUE(waitUntil([&] { return program.main().lvItem()->topLevelItemCount() == 3; }, 20s));
+    const auto fetched = program.app->state().fetchLog().last(program.feedAddress());
+    ASSERT_TRUE(fetched) << "showing the source recorded no fetch";
+    EXPECT_EQ(fetched->itemsRead, 3);
 }
 
 TEST_F(ApplicationTest, ABannerFailureWritesTheProgramsPage)

@@ -33,12 +33,13 @@ public:
         feed.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
         server.setResponse(QStringLiteral("/feed.xml"), feed);
         database.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('%1', '%2', -1, 0)")
-                          .arg(sourceName(), server.url(QStringLiteral("/feed.xml"))));
+                          .arg(sourceName(), feedAddress()));
         // A logon entry that cannot be read: the prompt stays away.
         autostart.failing = true;
     }
 
     static QString sourceName() { return QStringLiteral("端到端"); }
+    QString feedAddress() const { return server.url(QStringLiteral("/feed.xml")); }
 
     Application &make()
     {
