@@ -141,15 +141,17 @@ void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowC
     // The sources come in rowid order: the first is host 1's feed0.
     const QString firstPath = QStringLiteral("/feed0.xml");
 
-    DatabaseView sourcesView;
+    DatabaseView items, sourcesView;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
     sourcesView.setDatabaseName(db.path());
     sourcesView.setRecordSource(QStringLiteral("rssid"));
     NewItems newItems;
     NoTray tray;
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, db.path(), newItems);
-    UpdateCycle cycle(ingestion, sourcesView, newItems, tray);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sourcesView, newItems, tray);
     GapProbe probe;
 
     double longestGap = 0;

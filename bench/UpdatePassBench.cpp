@@ -62,15 +62,17 @@ void BM_UpdatePass(benchmark::State &state)
         servers.push_back(std::move(server));
     }
 
-    DatabaseView sources;
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
     sources.setDatabaseName(db.path());
     sources.setRecordSource(QStringLiteral("rssid"));
     NewItems newItems;
     NoTray tray;
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, db.path(), newItems);
-    UpdateCycle cycle(ingestion, sources, newItems, tray);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
 
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,38 +1,48 @@
 #include "feeds/UpdateCycle.h"
 
 #include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace hyt {
 
 namespace {
 
-// Sources handed over per turn of the event loop: a pass of a thousand sources
-// does not hold the loop while it sets out (the fetcher runs few at a time).
+// Sources set out per turn of the event loop: a pass of a thousand sources
+// does not hold the loop while it starts (the fetcher runs few at a time).
 constexpr std::size_t kHandOverSlice = 50;
 
 } // namespace
 
 struct UpdateCycle::Pass {
     struct Source {
-        QString address, id, name;
+        QString address;
+        QString id;
+        QString name;
+        bool ready = false;
+        std::optional<RssDocument> document;
+        QString failure;
+        std::shared_ptr<FetchTicket> ticket;
     };
     std::vector<Source> sources;
-    std::size_t handedOver = 0;
+    std::size_t started = 0;   // loads set out
+    std::size_t next = 0;      // handed over for storing, in the pass's order
     std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
 };
 
-UpdateCycle::UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, TrayIconSwitch &tray,
-                         QObject *parent)
+UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
+                         TrayIconSwitch &tray, QObject *parent)
     : QObject(parent)
+    , m_reader(reader)
     , m_ingestion(ingestion)
     , m_sources(sources)
     , m_newItems(newItems)
@@ -41,20 +51,25 @@ UpdateCycle::UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewIte
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer3.setObjectName(QStringLiteral("Timer3"));
-    for (QTimer *timer : {&m_timer1, &m_timer2, &m_timer3})
-        timer->setTimerType(Qt::PreciseTimer);
     m_timer1.setInterval(kBlinkInterval);
     m_timer2.setInterval(kCycleInterval);
     m_timer3.setInterval(kFirstPassDelay);
     connect(&m_timer1, &QTimer::timeout, this, &UpdateCycle::onTimer1);
     connect(&m_timer2, &QTimer::timeout, this, &UpdateCycle::onTimer2);
     connect(&m_timer3, &QTimer::timeout, this, &UpdateCycle::onTimer3);
+    for (QTimer *timer : {&m_timer1, &m_timer2, &m_timer3})
+        timer->setTimerType(Qt::PreciseTimer);
 }
 
 UpdateCycle::~UpdateCycle()
 {
-    if (m_pass)
-        m_ingestion.cancelCollecting();
+    if (!m_pass)
+        return;
+    for (auto &source : m_pass->sources) {
+        if (source.ticket)
+            source.ticket->cancel();
+    }
+    m_ingestion.cancelCollecting();
 }
 
 void UpdateCycle::resetSharedState()
@@ -138,7 +153,6 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
 {
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
-    std::vector<Pass::Source> &sources = m_pass->sources;
     // Re-read the sources so that ones added or ticked since the last pass take part.
     m_sources.setRecordSource(QString::fromLatin1(kSourcesQuery));
     if (m_sources.refresh()) {
@@ -148,35 +162,59 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
             const QVariant name = m_sources.value(QStringLiteral("bt"));
             if (address.isNull() || id.isNull() || name.isNull())
                 continue;
-            sources.push_back({address.toString(), id.toString(), name.toString()});
+            Pass::Source &source = m_pass->sources.emplace_back();
+            source.address = address.toString();
+            source.id = id.toString();
+            source.name = name.toString();
         }
     }
-    if (sources.empty())
+    if (m_pass->sources.empty())
         finishPass();
     else
-        handOver();
+        startLoads();
 }
 
-void UpdateCycle::handOver()
+void UpdateCycle::startLoads()
 {
     Pass *pass = m_pass.get();
-    const std::size_t end = std::min(pass->sources.size(), pass->handedOver + kHandOverSlice);
-    for (; pass->handedOver < end; ++pass->handedOver) {
-        const Pass::Source &source = pass->sources[pass->handedOver];
-        m_ingestion.RssXmlPrasekk(source.address, source.id, source.name,
-                                  [this, pass, address = source.address](const SourceFetchResult &fetched) {
-                                      if (m_pass.get() != pass)
-                                          return;
-                                      if (m_fetchLog)
-                                          m_fetchLog->record(address, fetched);
-                                      sourceStored(fetched.newItems);
-                                  });
+    const std::size_t end = std::min(pass->sources.size(), pass->started + kHandOverSlice);
+    for (; pass->started < end; ++pass->started) {
+        const std::size_t i = pass->started;
+        pass->sources[i].ticket = m_reader.readReporting(pass->sources[i].address, [this, pass, i](
+                                                             std::optional<RssDocument> document, const QString &failure) {
+            if (m_pass.get() != pass)
+                return;
+            pass->sources[i].ready = true;
+            pass->sources[i].document = std::move(document);
+            pass->sources[i].failure = failure;
+            pass->sources[i].ticket.reset();
+            ingestReady();
+        });
     }
     if (end < pass->sources.size()) {
         QMetaObject::invokeMethod(this, [this, pass] {
             if (m_pass.get() == pass)
-                handOver();
+                startLoads();
         }, Qt::QueuedConnection);
+    }
+}
+
+void UpdateCycle::ingestReady()
+{
+    Pass *pass = m_pass.get();
+    while (pass->next < pass->sources.size() && pass->sources[pass->next].ready) {
+        Pass::Source &source = pass->sources[pass->next++];
+        const int itemsRead = source.document ? int(source.document->items.size()) : 0;
+        // The ingestion stores in the order of the calls; its answers come in that order.
+        m_ingestion.collectDocument(std::move(source.document), source.id, source.name,
+                                    [this, pass, address = source.address, itemsRead, failure = source.failure](int found) {
+                                        if (m_pass.get() != pass)
+                                            return;
+                                        if (m_fetchLog)
+                                            m_fetchLog->record(address, {QDateTime::currentDateTime(), itemsRead, found, failure});
+                                        sourceStored(found);
+                                    });
+        source.document.reset();
     }
 }
 

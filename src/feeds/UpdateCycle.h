@@ -10,6 +10,7 @@ namespace hyt {
 
 class DatabaseView;
 class FeedIngestion;
+class FeedReader;
 class NewItems;
 class SourceFetchLog;
 class TrayIconSwitch;
@@ -18,10 +19,10 @@ class TrayIconSwitch;
 // pass on every fourth tick of a 61-second timer; when a pass finds new items
 // the cycle stops, the tray icon blinks and the popup is asked for.
 //
-// A pass hands every source marked for updating to the background ingestion
-// at once (the fetcher bounds how many load together), which stores the
-// documents strictly in the order of the sources query; the pass ends after
-// the last. The tick handlers are public so the owner's timers, and tests,
+// A pass fetches every source marked for updating at once (the fetcher bounds
+// how many run together) and has the ingestion store the documents strictly in
+// the order of the sources query as each becomes ready; it ends when the last
+// is stored. The tick handlers are public so the owner's timers, and tests,
 // drive them directly. The timers are precise: their intervals are kept
 // exactly.
 class UpdateCycle : public QObject {
@@ -34,8 +35,8 @@ public:
     static constexpr const char *kSourcesQuery = "select * from rssid where gx=-1";
 
     // `sources` is the main window's view on table rssid.
-    UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, TrayIconSwitch &tray,
-                QObject *parent = nullptr);
+    UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
+                TrayIconSwitch &tray, QObject *parent = nullptr);
     ~UpdateCycle() override;
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
@@ -74,13 +75,15 @@ private:
     struct Pass;
 
     void runPass(void (UpdateCycle::*after)(bool found));
-    void handOver();
+    void startLoads();
+    void ingestReady();
     void sourceStored(int found);
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);
     void setPopupPending(qint16 value);
 
+    FeedReader &m_reader;
     FeedIngestion &m_ingestion;
     DatabaseView &m_sources;
     NewItems &m_newItems;

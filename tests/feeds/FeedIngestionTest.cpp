@@ -2,16 +2,14 @@
 
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
-#include "feeds/SourceFetchLog.h"
 #include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include "support/QtPrinters.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -22,27 +20,88 @@ namespace {
 
 class FeedIngestionTest : public ::testing::Test {
 protected:
-    // Writes a document into a file of its own; the reader takes local paths.
-    QString feedFile(const QByteArray &body)
+    void SetUp() override
     {
-        const QString path = db.folder() + QStringLiteral("/feed%1.xml").arg(++m_files);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(body);
-        return path;
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        ASSERT_TRUE(items.refresh());
+    }
+
+    static RssDocument parsed(const QList<TestItem> &testItems)
+    {
+        auto document = FeedReader::readBytes(rssDocument(testItems));
+        EXPECT_TRUE(document.has_value());
+        return document.value_or(RssDocument{});
+    }
+
+    // Stores on the worker and waits for the answer: how many items were new.
+    int collect(const RssDocument &document, const QString &sourceId, const QString &sourceName)
+    {
+        int found = -1;
+        ingestion.collectDocument(document, sourceId, sourceName, [&](int n) { found = n; });
+        EXPECT_TRUE(waitUntil([&] { return found >= 0; }));
+        return found;
+    }
+
+    QString stored(const QString &column, const QString &title)
+    {
+        return db.scalar(QStringLiteral("select %1 from newrss where bt = '%2'").arg(column, title)).toString();
     }
 
     TempDatabase db;
+    DatabaseView items;
     NewItems newItems;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, db.path(), newItems};
-
-private:
-    int m_files = 0;
+    FeedIngestion ingestion{reader, items, newItems};
 };
 
 } // namespace
+
+TEST_F(FeedIngestionTest, CollectAppendsNewItemsPerSourceInOrder)
+{
+    db.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('5', 'already stored', 'http://x.example/')"));
+    EXPECT_EQ(collect(parsed({{QStringLiteral("a1"), QStringLiteral("http://a.example/1"), QStringLiteral("d"), QStringLiteral("w")},
+                                                {QStringLiteral("Already Stored"), QStringLiteral("http://a.example/x"), {}, {}},
+                                                {QStringLiteral("a2"), std::nullopt, {}, {}}}),
+                                        QStringLiteral("1"), QStringLiteral("源一")),
+              2);
+    EXPECT_EQ(collect(parsed({{QStringLiteral("b1"), QStringLiteral("http://b.example/1"), {}, {}},
+                                                {QStringLiteral("b2"), QStringLiteral("http://b.example/2"), {}, {}}}),
+                                        QStringLiteral("2"), QStringLiteral("源二")),
+              2);
+    ASSERT_EQ(newItems.count(), 4);
+    const QStringList titles{newItems.cell(0, 1), newItems.cell(0, 2), newItems.cell(0, 3), newItems.cell(0, 4)};
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("b1"), QStringLiteral("b2")}));
+    EXPECT_EQ(newItems.cell(NewItems::Date, 1), QStringLiteral("d"));
+    EXPECT_EQ(newItems.cell(NewItems::Author, 1), QStringLiteral("w"));
+    EXPECT_TRUE(newItems.cell(NewItems::Link, 2).isEmpty());
+    EXPECT_EQ(newItems.cell(NewItems::SourceId, 2), QStringLiteral("1"));
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 3), QStringLiteral("源二"));
+    EXPECT_EQ(newItems.cell(NewItems::SourceId, 4), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("lj"), QStringLiteral("a2")), QString());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 5);
+}
+
+TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
+{
+    for (int i = 0; i < NewItems::kMaxCount; ++i)
+        newItems.append({});
+    EXPECT_EQ(collect(FeedReader::readBytes(rssDocumentOf(QStringLiteral("late"), 3)).value(),
+                                        QStringLiteral("1"), QStringLiteral("n")),
+              3);
+    EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 3);
+}
+
+TEST_F(FeedIngestionTest, FailingStoreStillBuffersTheItems)
+{
+    db.exec(QStringLiteral("drop table newrss"));
+    const RssDocument document = FeedReader::readBytes(rssDocumentOf(QStringLiteral("t"), 2)).value();
+    collect(document, QStringLiteral("1"), QStringLiteral("n"));
+    EXPECT_EQ(newItems.count(), 2);
+    EXPECT_EQ(newItems.cell(NewItems::Title, 2), QStringLiteral("t1"));
+}
 
 TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder)
 {
@@ -76,31 +135,4 @@ TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder
         failed = rows.isEmpty();
     });
     EXPECT_TRUE(waitUntil([&] { return failed; }));
-}
-
-TEST_F(FeedIngestionTest, BackgroundVariantByAddressFillsTheBuffer)
-{
-    LoopbackHttpServer server;
-    LoopbackHttpServer::Response feed;
-    feed.body = rssDocumentOf(QStringLiteral("bg"), 1);
-    server.setResponse(QStringLiteral("/one.xml"), feed);
-    bool done = false;
-    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&](const SourceFetchResult &) { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    ASSERT_EQ(newItems.count(), 1);
-    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("bg0"));
-    EXPECT_EQ(newItems.cell(NewItems::SourceName, 1), QStringLiteral("单条"));
-}
-
-TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
-{
-    for (int i = 0; i < NewItems::kMaxCount; ++i)
-        newItems.append({});
-    int found = -1;
-    ingestion.RssXmlPrasekk(feedFile(rssDocumentOf(QStringLiteral("late"), 3)), QStringLiteral("1"), QStringLiteral("n"),
-                            [&](const SourceFetchResult &fetched) { found = fetched.newItems; });
-    ASSERT_TRUE(waitUntil([&] { return found >= 0; }));
-    EXPECT_EQ(found, 3);
-    EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 3);
 }

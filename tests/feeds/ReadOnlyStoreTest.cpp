@@ -58,8 +58,8 @@ TEST(ReadOnlyStore, SourcesAreFetchedAndTheirItemsShown)
     SilentTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, media->path(), newItems};
-    UpdateCycle cycle{ingestion, sources, newItems, tray};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
     SourceFetchLog log;
     cycle.setFetchLog(&log);
     cycle.resetSharedState();

@@ -93,8 +93,8 @@ protected:
     SilentTray tray;
     NetworkFetcher fetcher{smallLimits()};
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, db.path(), newItems};
-    UpdateCycle cycle{ingestion, sources, newItems, tray};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
     SourceFetchLog log;
 };
 

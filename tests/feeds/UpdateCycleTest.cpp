@@ -35,6 +35,8 @@ protected:
     {
         // The delivered sources live on the internet; tests use their own.
         db.exec(QStringLiteral("delete from rssid"));
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
         sources.setDatabaseName(db.path());
         sources.setRecordSource(QStringLiteral("rssid"));
         cycle.resetSharedState();
@@ -67,13 +69,14 @@ protected:
 
     TempDatabase db;
     LoopbackHttpServer server;
+    DatabaseView items;
     DatabaseView sources;
     NewItems newItems;
     RecordingTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, db.path(), newItems};
-    UpdateCycle cycle{ingestion, sources, newItems, tray};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
 };
 
 } // namespace

@@ -85,9 +85,10 @@ protected:
     RecordingOpener opener;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
+    DatabaseView items;
     DatabaseView sources;
-    FeedIngestion ingestion{reader, QString(), newItems};
-    UpdateCycle cycle{ingestion, sources, newItems, tray};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
     int mainWindowShown = 0;
     std::function<QWidget *(QWidget *)> makeLinkStrip;
 
