@@ -12,6 +12,7 @@
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "support/SkinProbe.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -411,4 +412,19 @@ TEST_F(MainWindowTest, HoveredLinkLabelsStayRedUntilTheMouseCrossesTheBareSurfac
     QTest::mouseMove(&w, bare);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(colourOf(label3(w, i)), blue) << i;
+}
+
+TEST_F(MainWindowTest, LoadSkinsTheWindowAndItsButtons)
+{
+    MainWindow &w = window();
+    w.Load();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command3"))));
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command2"))));
+    // The bottom pane holds the browser, which holds widgets of its own.
+    QWidget *pane = w.findChild<QWidget *>(QStringLiteral("Picture1"));
+    EXPECT_TRUE(skinAttached(pane));
+    for (QWidget *inner : pane->findChildren<QWidget *>())
+        EXPECT_TRUE(skinAttached(inner)) << inner->objectName().toStdString();
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("WebBrowser1"))));
 }

@@ -11,6 +11,7 @@
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "support/SkinProbe.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -605,4 +606,12 @@ TEST_F(SourcesWindowTest, AFailingAutostartBackendIsSilent)
     EXPECT_EQ(autostart.writes, 1);
     EXPECT_TRUE(boxes.informed.isEmpty());
     EXPECT_TRUE(boxes.asked.isEmpty());
+}
+
+TEST_F(SourcesWindowTest, LoadSkinsTheWindowAndItsButtons)
+{
+    SourcesWindow &w = open();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(control<QWidget>("Command1")));
+    EXPECT_TRUE(skinAttached(control<QWidget>("Command2")));
 }

@@ -3,6 +3,8 @@
 #include "support/FakeShell.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
+#include "support/SkinProbe.h"
+#include "skin/Skin.h"
 
 #include <QFile>
 #include <QLabel>
@@ -35,7 +37,7 @@ protected:
         AboutBox::Services services;
         services.settings.makerMail = QStringLiteral("maker@hongyuetai.example");
         services.settings.makerWeb = QStringLiteral("https://hongyuetai.example/home");
-        services.executableFolder = folder;
+        services.dataFolder = folder;
         services.shell = &shell;
         services.opener = &opener;
         services.linkCursor = QCursor(Qt::PointingHandCursor);
@@ -184,4 +186,13 @@ TEST_F(AboutBoxTest, OkClosesTheBox)
     EXPECT_FALSE(b->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.isNull());
+}
+
+TEST_F(AboutBoxTest, OpenedWhileAWindowIsSkinnedItIsSkinnedToo)
+{
+    QWidget main;
+    SkinWindow(&main);
+    AboutBox &b = box(dir.path());
+    EXPECT_TRUE(buttonsSkinned(&b));
+    DetachSkin(&main);
 }

@@ -5,7 +5,10 @@
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/SkinProbe.h"
+#include "skin/Skin.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -53,6 +56,7 @@ protected:
         m_window = std::make_unique<HistoryWindow>(HistoryWindow::Services{db.path(), &opener});
         return *m_window;
     }
+    void destroyWindow() { m_window.reset(); }
 
     template <typename T>
     T *control(const char *name)
@@ -252,4 +256,33 @@ TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("共0条记录"));
     EXPECT_EQ(w->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
+}
+
+TEST_F(HistoryWindowTest, LoadSkinsTheWindowAndItsButton)
+{
+    HistoryWindow &w = window();
+    w.show();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(control<QWidget>("OKButton")));
+}
+
+TEST_F(HistoryWindowTest, TheSourcesListIsSkinnedOnceHoweverOftenItOpens)
+{
+    const int before = SkinnedWindowCount();
+    HistoryWindow &w = window();
+    w.show();
+    auto *combo = control<QComboBox>("Combo1");
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    ASSERT_NE(list, &w);
+    EXPECT_TRUE(skinAttached(list));
+    const int withList = SkinnedWindowCount();
+    for (int time = 0; time < 3; ++time) {
+        combo->hidePopup();
+        combo->showPopup();
+        EXPECT_EQ(SkinnedWindowCount(), withList) << time;
+    }
+    combo->hidePopup();
+    destroyWindow();
+    EXPECT_EQ(SkinnedWindowCount(), before);
 }

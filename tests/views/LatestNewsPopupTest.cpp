@@ -9,6 +9,7 @@
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
+#include "support/SkinProbe.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -271,4 +272,11 @@ TEST_F(LatestNewsPopupTest, ShownInTheCornerOfItsScreen)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(p.frameGeometry().topLeft(),
               LatestNewsPopup::placeFor(screen->geometry(), screen->availableGeometry(), p.frameGeometry().size()));
+}
+
+TEST_F(LatestNewsPopupTest, LoadSkinsTheWindowAndItsButton)
+{
+    LatestNewsPopup &p = popup();
+    p.show();
+    EXPECT_TRUE(buttonsSkinned(&p));
 }
