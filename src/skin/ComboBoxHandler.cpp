@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +34,9 @@ constexpr QRect PressedFace{4, 0, 4, 18};
 constexpr QMargins FaceMargins{2, 1, 1, 1};
 constexpr QRect Arrow{8, 0, 7, 4};
 constexpr QRect PaleArrow{8, 4, 7, 4};
+
+// The drop-down list's edge: the frame and the white ring.
+constexpr int ListEdge = 2;
 
 int buttonWidth(const QWidget *widget, const SkinStyle &style)
 {
@@ -173,6 +177,11 @@ void ComboBoxHandler::attach(QWidget &widget, SkinState &state)
 {
     if (state.group() == SkinClassGroup::DropDownList) {
         state.setData(std::make_unique<ListData>());
+        // Attached as it opens, its height made for the narrower edge: room for the wider one.
+        const auto *frame = qobject_cast<const QFrame *>(&widget);
+        const int grow = frame ? ListEdge - frame->frameWidth() : 0;
+        if (grow > 0 && widget.isVisible())
+            widget.resize(widget.width(), widget.height() + 2 * grow);
         return;
     }
     auto *combo = qobject_cast<QComboBox *>(&widget);
@@ -299,6 +308,15 @@ bool ComboBoxHandler::drawComplexControl(QStyle::ComplexControl control, const Q
     }
     painter->restore();
     return true;
+}
+
+std::optional<int> ComboBoxHandler::pixelMetric(QStyle::PixelMetric metric, const QStyleOption *,
+                                                const QWidget *widget, const SkinStyle &) const
+{
+    const SkinState *state = SkinEngine::stateOf(widget);
+    if (metric == QStyle::PM_DefaultFrameWidth && state && state->group() == SkinClassGroup::DropDownList)
+        return ListEdge;
+    return std::nullopt;
 }
 
 std::optional<QRect> ComboBoxHandler::subControlRect(QStyle::ComplexControl control,

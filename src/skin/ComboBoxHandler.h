@@ -22,7 +22,8 @@ namespace hyt {
 // open, so when the list closes the state is taken again from the mouse's
 // place. The date box, not a combo box, shows the button state Qt gives it.
 //
-// The drop-down list paints itself, then gets the flat frame and a white ring.
+// The drop-down list paints itself, then gets the flat frame and a white ring;
+// its edge is two pixels wide, so that the ring is not under its rows.
 class ComboBoxHandler : public SkinHandler {
 public:
     bool owns(SkinClassGroup group) const override;
@@ -32,6 +33,8 @@ public:
 
     bool drawComplexControl(QStyle::ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget, const SkinStyle &style) const override;
+    std::optional<int> pixelMetric(QStyle::PixelMetric metric, const QStyleOption *option, const QWidget *widget,
+                                   const SkinStyle &style) const override;
     std::optional<QRect> subControlRect(QStyle::ComplexControl control, const QStyleOptionComplex *option,
                                         QStyle::SubControl subControl, const QWidget *widget,
                                         const SkinStyle &style) const override;

@@ -127,11 +127,17 @@ TEST_F(ComboBoxSkinTest, ButtonIsPressedWhileTheListIsOpenWhateverTheMouseDoes)
     EXPECT_EQ(value(combo, "OLDSTATE"), 2);
     EXPECT_TRUE(showsButton(2));
 
-    // The list is framed flat, with a white ring.
+    // The list is framed flat, with a white ring, beside its highlighted row as well.
     QWidget *list = combo->view()->window();
+    combo->view()->setCurrentIndex(combo->model()->index(0, 0));
     const QImage framed = shot(list);
-    EXPECT_PIXEL(framed, 0, framed.height() / 2, BorderColour);
-    EXPECT_PIXEL(framed, 1, framed.height() / 2, SkinWhite);
+    const int highlighted = combo->view()->visualRect(combo->model()->index(0, 0)).center().y() +
+                            combo->view()->mapTo(list, QPoint(0, 0)).y();
+    for (int y : {highlighted, framed.height() / 2}) {
+        EXPECT_PIXEL(framed, 0, y, BorderColour);
+        EXPECT_PIXEL(framed, 1, y, SkinWhite);
+        EXPECT_PIXEL(framed, framed.width() - 2, y, SkinWhite);
+    }
     EXPECT_PIXEL(framed, framed.width() - 1, 0, BorderColour);
 
     combo->hidePopup();
