@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 namespace hyt::test {
@@ -67,6 +68,15 @@ TEST_F(FrameSkinTest, LineEditFramedFlatItsTextKept)
     EXPECT_TRUE(text) << "the caption is drawn over the panel";
     edit->setEnabled(false);
     EXPECT_PIXEL(shot(edit), 0, 11, DisabledBorderColour);
+}
+
+TEST_F(FrameSkinTest, SpinBoxFramedFlatAroundItsArrows)
+{
+    auto *spin = window.add(new QSpinBox, QRect(10, 10, 80, 23));
+    window.show();
+    const QImage image = shot(spin);
+    for (const QPoint &p : {QPoint(0, 11), QPoint(79, 11), QPoint(40, 0), QPoint(40, 22)})
+        EXPECT_PIXEL(image, p.x(), p.y(), BorderColour);
 }
 
 TEST_F(FrameSkinTest, ListWithAVerticalScrollBarHasItsRingsInsideTheEdgeOnly)

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace hyt::test {
 namespace {
 
@@ -118,6 +120,40 @@ TEST_F(HeaderSkinTest, ReleasedOutsideTheHeaderItIsHotUntilTheLeave)
     QCoreApplication::sendEvent(viewport, &leave);
     EXPECT_EQ(value(header, "HMINDEX"), -1);
     EXPECT_EQ(drawnLook(shot(viewport), 1), 0);
+}
+
+// The columns of a section's dark (text) pixels: first and last, or -1, -1.
+std::pair<int, int> inkColumns(const QImage &image, int left, int width)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = left; x < left + width; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(HeaderSkinTest, TextCentredOnOneLineCutWithAnEllipsisAndNoSortMark)
+{
+    list->setSortingEnabled(true);
+    list->sortByColumn(0, Qt::AscendingOrder);
+    list->headerItem()->setText(1, QStringLiteral("链接地址很长很长很长"));
+    const QImage image = shot(viewport);
+    const int left0 = header->sectionViewportPosition(0);
+    const auto [first, last] = inkColumns(image, left0, header->sectionSize(0) - 1);
+    ASSERT_GE(first, 0) << "the caption is drawn";
+    EXPECT_NEAR((first + last) / 2.0, left0 + header->sectionSize(0) / 2.0, 2.0) << "centred, and no sort mark beside it";
+    const int left1 = header->sectionViewportPosition(1);
+    const auto [first1, last1] = inkColumns(image, left1, header->sectionSize(1) - 1);
+    ASSERT_GE(first1, 0);
+    EXPECT_GT(first1, left1) << "cut to fit, not spilling over the edge";
+    EXPECT_LT(last1, left1 + header->sectionSize(1) - 1);
 }
 
 TEST_F(HeaderSkinTest, HitSectionIsTheFirstWhoseEdgesHoldX)
