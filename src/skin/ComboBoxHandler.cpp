@@ -170,7 +170,8 @@ void retake(QComboBox &combo)
 
 bool ComboBoxHandler::owns(SkinClassGroup group) const
 {
-    return group == SkinClassGroup::ComboBox || group == SkinClassGroup::DriveList || group == SkinClassGroup::DropDownList || group == SkinClassGroup::DataList;
+    return group == SkinClassGroup::ComboBox || group == SkinClassGroup::DriveList ||
+           group == SkinClassGroup::DropDownList || group == SkinClassGroup::DataList;
 }
 
 void ComboBoxHandler::attach(QWidget &widget, SkinState &state)
@@ -269,6 +270,8 @@ bool ComboBoxHandler::listEvent(QWidget &list, QEvent &event, SkinState &state)
     if (event.type() == QEvent::Hide) {
         // The list is still visible while it hears of its hiding.
         QPointer<QComboBox> combo = qobject_cast<QComboBox *>(list.parentWidget());
+        if (!combo)
+            return false;
         QTimer::singleShot(0, combo, [combo] {
             if (combo)
                 retake(*combo);
