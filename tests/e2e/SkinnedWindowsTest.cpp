@@ -1,4 +1,5 @@
 #include "feeds/FeedReader.h"
+#include "feeds/ReaderState.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/NetworkFetcher.h"
 #include "platform/QtMessageBoxes.h"
@@ -140,10 +141,10 @@ protected:
 
 TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
 {
+    ReaderState state(reader, db.path());
     MainWindow::Services mainServices;
-    mainServices.databasePath = db.path();
+    mainServices.state = &state;
     mainServices.settings.bannerAddress = QStringLiteral("http://127.0.0.1:1/banner.html");
-    mainServices.reader = &reader;
     mainServices.shell = &shell;
     mainServices.tray = &tray;
     mainServices.browser = &browser;
