@@ -1,8 +1,10 @@
 // Reading hostile documents (bytes to RssDocument), and turning item dates
 // into their local day as every stored item does.
+#include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedReader.h"
 #include "feeds/ItemDate.h"
 #include "support/HostileFeeds.h"
+#include "support/RssBuilder.h"
 
 #include <QStringList>
 
@@ -51,6 +53,25 @@ void BM_ReadUtf8ClaimedGbk(benchmark::State &state)
     readHostile(state, test::undeclaredUtf8Feed(), "gbk");
 }
 
+// What the bounds cost an ordinary feed.
+void BM_ReadOrdinaryFeed(benchmark::State &state)
+{
+    readHostile(state, test::rssDocumentOf(QStringLiteral("央行宣布下调存款准备金率 "), 5000));
+}
+
+// The worst that stays within the attribute bound: 16 MiB of start tags with
+// as many attributes as allowed, named alike up to their last characters.
+void BM_ReadTagsAtTheAttributeBound(benchmark::State &state)
+{
+    const QByteArray prefix(state.range(0), 'n');
+    QByteArray tag = "<t";
+    for (int i = 0; i < BoundedXmlReader::kMaxAttributes; ++i)
+        tag += ' ' + prefix + QByteArray::number(i) + "=\"\"";
+    tag += "/>";
+    const QByteArray bytes = "<rss><channel>" + tag.repeated(16 * 1024 * 1024 / tag.size()) + "</channel></rss>";
+    readHostile(state, bytes);
+}
+
 // Dates as real feeds write them, a few the reader rejects among them.
 const QStringList &dateTexts()
 {
@@ -87,6 +108,8 @@ void BM_ItemDateRfc822(benchmark::State &state)
 BENCHMARK(BM_ReadDeepNesting)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBlanksInDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadManyAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOrdinaryFeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTagsAtTheAttributeBound)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadEntityBomb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGbkClaimedUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadUtf8ClaimedGbk)->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,8 @@ namespace hyt {
 
 // Reads RSS 2.0 from already decoded text. Any encoding declaration in the text
 // is ignored. A `channel` element is recognised at any depth; elements in a
-// namespace never match. Entity expansion is bounded.
+// namespace never match. Documents past the bounds of BoundedXmlReader (depth,
+// attributes per tag, entity expansion) are not well-formed here.
 class RssParser {
 public:
     // std::nullopt when the text is not well-formed XML.
