@@ -56,9 +56,9 @@ QByteArray undeclaredGbkFeed()
     return chineseFeed("\xD6\xD0\xCE\xC4\xC6\xB5\xB5\xC0", "\xD6\xD0\xCE\xC4\xD0\xC2\xCE\xC5\xB1\xEA\xCC\xE2");
 }
 
-QByteArray undeclaredUtf8Feed()
+QByteArray undeclaredUtf8Feed(const QByteArray &title)
 {
-    return chineseFeed("中文频道", "中文新闻标题");
+    return chineseFeed("中文频道", title);
 }
 
 } // namespace hyt::test

@@ -20,9 +20,9 @@ QByteArray manyAttributesFeed(int count);
 // Nine levels of entities, each referencing the one below ten times.
 QByteArray entityBombFeed();
 
-// The channel "中文频道" with one item "中文新闻标题", without a declaration,
-// in GBK or in UTF-8.
+// The channel "中文频道" with one item, without a declaration: in GBK titled
+// "中文新闻标题", in UTF-8 titled `title`.
 QByteArray undeclaredGbkFeed();
-QByteArray undeclaredUtf8Feed();
+QByteArray undeclaredUtf8Feed(const QByteArray &title = "中文新闻标题");
 
 } // namespace hyt::test
