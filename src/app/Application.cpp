@@ -8,7 +8,6 @@
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
-#include "store/StorePaths.h"
 #include "views/AboutBox.h"
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
@@ -35,6 +34,15 @@ std::unique_ptr<Autostart> platformAutostart()
 #endif
 }
 
+// An installed program's first start copies the delivered files to the
+// user's data folder; a copy that fails leaves the store empty, softly.
+StoreLocation providedLocation()
+{
+    StoreLocation location = StoreLocation::forThisProgram();
+    location.provide();
+    return location;
+}
+
 // Shows a window that may be hidden, minimised or behind others.
 void bringUp(QWidget *window)
 {
@@ -47,13 +55,14 @@ void bringUp(QWidget *window)
 
 Application::Application(QObject *parent)
     : QObject(parent)
-    , m_settings(ProgramSettings::load(QCoreApplication::applicationDirPath()))
+    , m_location(providedLocation())
+    , m_settings(ProgramSettings::load(m_location.folder()))
     , m_executable(QCoreApplication::applicationFilePath())
     , m_autostart(platformAutostart())
     , m_tray(std::make_unique<QtTray>())
 {
     MainWindow::Services services;
-    services.databasePath = StorePaths::databasePath();
+    services.databasePath = m_location.databasePath();
     services.settings = m_settings;
     services.reader = &m_reader;
     services.shell = &m_shell;
@@ -61,6 +70,7 @@ Application::Application(QObject *parent)
     auto *browser = new WebEnginePane([this](const QUrl &url) { OpenLink(url.toString()); }, this);
     services.browser = browser;
     services.others = this;
+    services.fetchLog = &m_fetchLog;
     m_main = std::make_unique<MainWindow>(services);
     // Any failed navigation in the banner pane shows the program's own page instead.
     m_banner = new BannerFallback(*browser, m_settings.bannerLinks, this);
@@ -108,7 +118,7 @@ void Application::showHistory()
 {
     if (!m_history) {
         HistoryWindow::Services services;
-        services.databasePath = StorePaths::databasePath();
+        services.databasePath = m_location.databasePath();
         services.opener = this;
         m_history = new HistoryWindow(services);
     }
@@ -119,7 +129,7 @@ void Application::showSources()
 {
     if (!m_sources) {
         SourcesWindow::Services services;
-        services.databasePath = StorePaths::databasePath();
+        services.databasePath = m_location.databasePath();
         services.executablePath = m_executable;
         services.settings = m_settings;
         services.reader = &m_reader;
@@ -136,7 +146,7 @@ void Application::showAbout()
     if (!m_about) {
         AboutBox::Services services;
         services.settings = m_settings;
-        services.executableFolder = QCoreApplication::applicationDirPath();
+        services.dataFolder = m_location.folder();
         services.shell = &m_shell;
         services.opener = this;
         services.linkCursor = ProgramIcons::handCursor();

@@ -2,6 +2,7 @@
 
 #include "app/TerminationWatcher.h"
 #include "feeds/FeedReader.h"
+#include "feeds/SourceFetchLog.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
 #include "platform/QtMessageBoxes.h"
@@ -9,6 +10,7 @@
 #include "promotions/PromotionLists.h"
 #include "sources/SourceDisplay.h"
 #include "store/ProgramSettings.h"
+#include "store/StoreLocation.h"
 #include "views/ItemOpener.h"
 
 #include <QObject>
@@ -54,10 +56,14 @@ private:
     void showMainWindow();
     QList<QWidget *> otherWindows() const;
 
+    // Where the database, the address list and the ini file are.
+    StoreLocation m_location;
     ProgramSettings m_settings;
     QString m_executable;
     NetworkFetcher m_fetcher;
     FeedReader m_reader{m_fetcher};
+    // The last fetch of every source, for the windows that show it.
+    SourceFetchLog m_fetchLog;
     QtShell m_shell;
     QtMessageBoxes m_boxes;
     std::unique_ptr<Autostart> m_autostart;

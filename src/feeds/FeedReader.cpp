@@ -2,24 +2,46 @@
 
 #include "feeds/FeedDecoder.h"
 #include "feeds/KeywordFeed.h"
+#include "feeds/FeedsLog.h"
 #include "feeds/RssParser.h"
+#include "feeds/SourceFetchLog.h"
 
 namespace hyt {
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
-    return m_fetcher.fetch(KeywordFeed::requestAddress(address), [done = std::move(done)](const FetchResult &result) {
+    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const QString &) {
+        done(std::move(document));
+    });
+}
+
+std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
+{
+    const QString request = KeywordFeed::requestAddress(address);
+    return m_fetcher.fetch(request, [request, done = std::move(done)](const FetchResult &result) {
         if (!result.ok) {
-            done(std::nullopt);
+            qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
+            done(std::nullopt, SourceFetchLog::failureOf(result));
             return;
         }
-        done(readBytes(result.body, result.httpCharset));
+        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset);
+        if (!document) {
+            qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+            done(std::nullopt, SourceFetchLog::notAFeed());
+            return;
+        }
+        done(std::move(document), QString());
     });
 }
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
 {
-    return RssParser::parse(FeedDecoder::decode(bytes, httpCharset));
+    const QString text = FeedDecoder::decode(bytes, httpCharset);
+    // Decoding never fails; bytes that did not fit became U+FFFD.
+    if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
+        qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
+                            << "became U+FFFD";
+    return RssParser::parse(text);
 }
 
 } // namespace hyt

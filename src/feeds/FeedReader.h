@@ -15,10 +15,14 @@ namespace hyt {
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
+    // The same, with why nothing could be read (a SourceFetchLog text; empty
+    // when a document was read).
+    using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
 
     explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+    std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
 
     static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
 

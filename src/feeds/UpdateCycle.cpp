@@ -3,6 +3,7 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
@@ -18,6 +19,7 @@ struct UpdateCycle::Pass {
         QString name;
         bool ready = false;
         std::optional<RssDocument> document;
+        QString failure;
         std::shared_ptr<FetchTicket> ticket;
     };
     std::vector<Source> sources;
@@ -154,11 +156,13 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
     }
     Pass *pass = m_pass.get();
     for (std::size_t i = 0; i < pass->sources.size(); ++i) {
-        pass->sources[i].ticket = m_reader.read(pass->sources[i].address, [this, pass, i](std::optional<RssDocument> document) {
+        pass->sources[i].ticket = m_reader.readReporting(pass->sources[i].address, [this, pass, i](
+                                                             std::optional<RssDocument> document, const QString &failure) {
             if (m_pass.get() != pass)
                 return;
             pass->sources[i].ready = true;
             pass->sources[i].document = std::move(document);
+            pass->sources[i].failure = failure;
             ingestReady();
         });
     }
@@ -170,8 +174,12 @@ void UpdateCycle::ingestReady()
     Pass &pass = *m_pass;
     while (pass.next < pass.sources.size() && pass.sources[pass.next].ready) {
         Pass::Source &source = pass.sources[pass.next++];
-        if (source.document)
-            pass.found += m_ingestion.collectDocument(*source.document, source.id, source.name);
+        const int found = source.document ? m_ingestion.collectDocument(*source.document, source.id, source.name) : 0;
+        pass.found += found;
+        if (m_fetchLog)
+            m_fetchLog->record(source.address, {QDateTime::currentDateTime(),
+                                                int(source.document ? source.document->items.size() : 0), found,
+                                                source.failure});
         source.document.reset();
     }
     if (pass.next == pass.sources.size())

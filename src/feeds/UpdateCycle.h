@@ -12,6 +12,7 @@ class DatabaseView;
 class FeedIngestion;
 class FeedReader;
 class NewItems;
+class SourceFetchLog;
 class TrayIconSwitch;
 
 // The background update cycle: a first pass ten seconds after start, then a
@@ -38,6 +39,8 @@ public:
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
     void resetSharedState();
+    // Where each source's fetch in a pass is recorded; none when null.
+    void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
     // Switches Timer3 on: the first pass follows ten seconds later.
     void start();
 
@@ -81,6 +84,7 @@ private:
     DatabaseView &m_sources;
     NewItems &m_newItems;
     TrayIconSwitch &m_tray;
+    SourceFetchLog *m_fetchLog = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer2;

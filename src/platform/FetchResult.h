@@ -15,6 +15,12 @@ struct FetchResult {
     // was given or the document came from a local file.
     QByteArray httpCharset;
     QString error;
+
+    // What kind of failure it was, for the reader's own record of a source.
+    enum class Failure { None, Unreachable, TimedOut, TooLarge, HttpStatus, BadAddress, NoFile, Unreadable };
+    Failure failure = Failure::None;
+    // The HTTP status of a Failure::HttpStatus.
+    int httpStatus = 0;
 };
 
 } // namespace hyt

@@ -24,11 +24,13 @@ namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyuetai/0.1)");
 
-FetchResult failure(const QString &error)
+FetchResult failure(FetchResult::Failure kind, const QString &error, int httpStatus = 0)
 {
     FetchResult result;
     result.ok = false;
     result.error = error;
+    result.failure = kind;
+    result.httpStatus = httpStatus;
     return result;
 }
 
@@ -121,20 +123,20 @@ FetchResult readLocalFile(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failure(QStringLiteral("no such file: ") + path);
+        return failure(FetchResult::Failure::NoFile, QStringLiteral("no such file: ") + path);
     if (info.isDir())
-        return failure(QStringLiteral("a directory, not a file: ") + path);
+        return failure(FetchResult::Failure::Unreadable, QStringLiteral("a directory, not a file: ") + path);
     if (info.size() > maxBytes)
-        return failure(QStringLiteral("file larger than the size limit: ") + path);
+        return failure(FetchResult::Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(FetchResult::Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     // Read one byte past the limit: a file that grew, or a device, still fails.
     QByteArray body = file.read(maxBytes + 1);
     if (body.size() > maxBytes)
-        return failure(QStringLiteral("file larger than the size limit: ") + path);
+        return failure(FetchResult::Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     if (file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(FetchResult::Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     FetchResult result;
     result.ok = true;
     result.body = std::move(body);
@@ -244,7 +246,7 @@ std::shared_ptr<FetchTicket> NetworkFetcher::fetch(const QString &address, Done 
 
     switch (job->target.kind) {
     case Target::Unsupported:
-        deliver(job, failure(job->target.error));
+        deliver(job, failure(FetchResult::Failure::BadAddress, job->target.error));
         break;
     case Target::Local:
         deliver(job, FetchResult());   // read when delivered, on the event loop
@@ -300,19 +302,19 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     QNetworkReply *reply = m_manager->get(request);
     job->reply = reply;
 
-    const auto failNow = [this, job](const QString &error) {
+    const auto failNow = [this, job](FetchResult::Failure kind, const QString &error, int status = 0) {
         if (QNetworkReply *r = std::exchange(job->reply, nullptr)) {
             disconnect(r, nullptr, this, nullptr);
             r->abort();
             r->deleteLater();
         }
-        finishJob(job, failure(error));
+        finishJob(job, failure(kind, error, status));
     };
 
     // The transfer timeout only notices silence; a feed that trickles is cut off here.
     QTimer::singleShot(m_limits.timeout, reply, [job, reply, failNow] {
         if (job->reply == reply)
-            failNow(QStringLiteral("timed out: ") + reply->url().toString());
+            failNow(FetchResult::Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
     });
 
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
@@ -326,7 +328,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > m_limits.maxBytes)
-            failNow(QStringLiteral("announced length over the size limit: ") + QString::number(length));
+            failNow(FetchResult::Failure::TooLarge, QStringLiteral("announced length over the size limit: ") + QString::number(length));
     });
 
     connect(reply, &QNetworkReply::readyRead, this, [this, job, reply, failNow] {
@@ -338,7 +340,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
             return;
         }
         if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-            failNow(QStringLiteral("body over the size limit"));
+            failNow(FetchResult::Failure::TooLarge, QStringLiteral("body over the size limit"));
             return;
         }
         job->body += reply->readAll();
@@ -351,19 +353,22 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (error == QNetworkReply::OperationCanceledError) {
             // We never abort a reply we still listen to: this is the transfer timeout.
-            failNow(QStringLiteral("timed out: ") + reply->url().toString());
+            failNow(FetchResult::Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
             return;
         }
         if (error != QNetworkReply::NoError) {
-            failNow(reply->errorString());
+            if (status >= 400)
+                failNow(FetchResult::Failure::HttpStatus, reply->errorString(), status);
+            else
+                failNow(FetchResult::Failure::Unreachable, reply->errorString());
             return;
         }
         if (status >= 300) {
-            failNow(QStringLiteral("HTTP status ") + QString::number(status));
+            failNow(FetchResult::Failure::HttpStatus, QStringLiteral("HTTP status ") + QString::number(status), status);
             return;
         }
         if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-            failNow(QStringLiteral("body over the size limit"));
+            failNow(FetchResult::Failure::TooLarge, QStringLiteral("body over the size limit"));
             return;
         }
         job->body += reply->readAll();
