@@ -24,9 +24,10 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
             done(std::nullopt, SourceFetchLog::failureOf(result));
             return;
         }
-        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset);
+        QString parseError;
+        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset, &parseError);
         if (!document) {
-            qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+            qCWarning(hytFeeds) << "parse failed, no RSS document:" << request << parseError;
             done(std::nullopt, SourceFetchLog::notAFeed());
             return;
         }
@@ -34,14 +35,15 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
     });
 }
 
-std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
+std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,
+                                                QString *parseError)
 {
     const QString text = FeedDecoder::decode(bytes, httpCharset);
     // Decoding never fails; bytes that did not fit became U+FFFD.
     if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
         qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
                             << "became U+FFFD";
-    return RssParser::parse(text);
+    return RssParser::parse(text, parseError);
 }
 
 } // namespace hyt

@@ -24,7 +24,9 @@ public:
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
     std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
 
-    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
+    // `parseError`, when given, receives why the text did not parse.
+    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {},
+                                                QString *parseError = nullptr);
 
 private:
     Fetcher &m_fetcher;

@@ -49,7 +49,7 @@ class Rss2Reader {
 public:
     explicit Rss2Reader(const QString &text) : m_xml(text) {}
 
-    std::optional<RssDocument> read()
+    std::optional<RssDocument> read(QString *error)
     {
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
@@ -64,8 +64,11 @@ public:
                 break;
             }
         }
-        if (m_xml.hasError())
+        if (m_xml.hasError()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(m_xml.xml().lineNumber()).arg(m_xml.xml().errorString());
             return std::nullopt;
+        }
         return std::move(m_document);
     }
 
@@ -115,9 +118,9 @@ private:
 
 } // namespace
 
-std::optional<RssDocument> RssParser::parse(const QString &text)
+std::optional<RssDocument> RssParser::parse(const QString &text, QString *error)
 {
-    return Rss2Reader(text).read();
+    return Rss2Reader(text).read(error);
 }
 
 } // namespace hyt

@@ -14,8 +14,9 @@ namespace hyt {
 // attributes per tag, entity expansion) are not well-formed here.
 class RssParser {
 public:
-    // std::nullopt when the text is not well-formed XML.
-    static std::optional<RssDocument> parse(const QString &text);
+    // std::nullopt when the text is not well-formed XML; then `error`, when
+    // given, says where and why (a bound broken, or the XML error).
+    static std::optional<RssDocument> parse(const QString &text, QString *error = nullptr);
 };
 
 } // namespace hyt

@@ -338,6 +338,21 @@ TEST(RssParserBounds, AttributesPastTheBoundInOneTagReadNothing)
     }
 }
 
+// The reason reaches the feed log, so a source that stays empty can be told apart.
+TEST(RssParserBounds, TheBrokenBoundIsNamedInTheError)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {nestedTitle(kMaxDepth + 1), u"nested deeper than %1"_s.arg(kMaxDepth)},
+        {feedWithItemTitle(titleWithAttributes(kMaxAttributes + 1)), u"more than %1 attributes"_s.arg(kMaxAttributes)},
+        {test::entityBombFeed(), u"entity expansion"_s},
+    };
+    for (const auto &[xml, reason] : cases) {
+        QString error;
+        EXPECT_FALSE(RssParser::parse(QString::fromUtf8(xml), &error).has_value());
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
+}
+
 // The declaration is all blanks; whatever comes after it, it is read as any other.
 TEST(RssParserBounds, BlanksInTheDeclarationAreHarmless)
 {
