@@ -17,7 +17,7 @@ public:
     static constexpr int kMaxDepth = 1024;
     // Real feeds stay below a few dozen, namespace declarations included.
     // Qt spends time quadratic in this count on each start tag: at this bound
-    // a 16 MiB document of nothing but crowded tags parses in about 0.7 s.
+    // a 16 MiB document of nothing but crowded tags parses in about 1.4 s.
     static constexpr int kMaxAttributes = 128;
 
     explicit BoundedXmlReader(const QString &text);
