@@ -48,9 +48,10 @@ std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QStr
         failure = SourceFetchLog::failureOf(result);
         return std::nullopt;
     }
-    std::optional<RssDocument> document = parse(result.body, result.httpCharset);
+    QString parseError;
+    std::optional<RssDocument> document = parse(result.body, result.httpCharset, &parseError);
     if (!document) {
-        qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+        qCWarning(hytFeeds) << "parse failed, no RSS document:" << request << parseError;
         failure = SourceFetchLog::notAFeed();
     }
     return document;
@@ -75,14 +76,15 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
         [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
 }
 
-std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
+std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,
+                                                QString *parseError)
 {
     const QString text = FeedDecoder::decode(bytes, httpCharset);
     // Decoding never fails; bytes that did not fit became U+FFFD.
     if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
         qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
                             << "became U+FFFD";
-    return RssParser::parse(text);
+    return RssParser::parse(text, parseError);
 }
 
 } // namespace hyt

@@ -24,8 +24,10 @@ public:
     // The same, with why nothing could be read (a SourceFetchLog text; empty
     // when a document was read).
     using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
-    // Turns a document's bytes and the HTTP charset into the document.
-    using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset)>;
+    // Turns a document's bytes and the HTTP charset into the document, or
+    // into nothing and why (readBytes).
+    using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
+                                                           QString *parseError)>;
 
     explicit FeedReader(Fetcher &fetcher, Parse parse = &FeedReader::readBytes);
     ~FeedReader();
@@ -60,7 +62,9 @@ public:
 
     FeedWorker &worker() { return m_worker; }
 
-    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
+    // `parseError`, when given, receives why the text did not parse.
+    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {},
+                                                QString *parseError = nullptr);
 
 private:
     class Ticket : public FetchTicket {

@@ -112,9 +112,9 @@ TEST(FeedWorker, TheEventLoopKeepsRunningTimersWhileASlowDocumentIsParsed)
     constexpr int kTicks = 20;
     std::atomic<int> ticks{0};
     std::atomic<bool> ticksSeenWhileParsing{false};
-    const FeedReader::Parse slowParse = [&](const QByteArray &bytes, const QByteArray &charset) {
+    const FeedReader::Parse slowParse = [&](const QByteArray &bytes, const QByteArray &charset, QString *error) {
         ticksSeenWhileParsing = spinUntil([&] { return ticks.load() >= kTicks; });
-        return FeedReader::readBytes(bytes, charset);
+        return FeedReader::readBytes(bytes, charset, error);
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("slow.xml"));
