@@ -126,6 +126,7 @@ void Application::showSources()
         services.autostart = m_autostart.get();
         services.boxes = &m_boxes;
         services.display = this;
+        services.files = &m_files;
         m_sources = new SourcesWindow(services);
     }
     bringUp(m_sources);

@@ -4,6 +4,7 @@
 #include "feeds/FeedReader.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
+#include "platform/QtFileDialogs.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtShell.h"
 #include "promotions/PromotionLists.h"
@@ -60,6 +61,7 @@ private:
     FeedReader m_reader{m_fetcher};
     QtShell m_shell;
     QtMessageBoxes m_boxes;
+    QtFileDialogs m_files;
     std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<QtTray> m_tray;
     PromotionLists m_promotions;

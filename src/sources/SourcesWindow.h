@@ -21,6 +21,7 @@ namespace hyt {
 
 class Autostart;
 class FeedReader;
+class FileDialogs;
 class FetchTicket;
 class MessageBoxes;
 class SourceDisplay;
@@ -40,6 +41,7 @@ public:
         Autostart *autostart = nullptr;
         MessageBoxes *boxes = nullptr;
         SourceDisplay *display = nullptr;
+        FileDialogs *files = nullptr;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).
