@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feeds/FeedRead.h"
 #include "feeds/RssDocument.h"
 #include "platform/Fetcher.h"
 
@@ -15,10 +16,14 @@ namespace hyt {
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
+    using PassDone = std::function<void(FeedRead)>;
 
     explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+    // The update passes' read: a polite load (Fetcher::fetchForPass), told apart
+    // from failures when the document is unchanged or the source was held back.
+    std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);
 
     static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
 

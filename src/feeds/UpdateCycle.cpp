@@ -154,11 +154,11 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
     }
     Pass *pass = m_pass.get();
     for (std::size_t i = 0; i < pass->sources.size(); ++i) {
-        pass->sources[i].ticket = m_reader.read(pass->sources[i].address, [this, pass, i](std::optional<RssDocument> document) {
+        pass->sources[i].ticket = m_reader.readForPass(pass->sources[i].address, [this, pass, i](FeedRead read) {
             if (m_pass.get() != pass)
                 return;
             pass->sources[i].ready = true;
-            pass->sources[i].document = std::move(document);
+            pass->sources[i].document = std::move(read.document);
             ingestReady();
         });
     }

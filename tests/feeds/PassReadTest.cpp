@@ -1,0 +1,128 @@
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+Response answer(int status, const QByteArray &body)
+{
+    Response r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+FeedRead readForPass(FeedReader &reader, const QString &address)
+{
+    std::optional<FeedRead> result;
+    auto ticket = reader.readForPass(address, [&](FeedRead read) { result = std::move(read); });
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 30s)) << address.toStdString();
+    return result.value_or(FeedRead{});
+}
+
+class NoTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+} // namespace
+
+TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
+{
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/500"), answer(500, "oops"));
+    server.setResponse(QStringLiteral("/page"), answer(200, "<html><body><p>不是订阅源<br></body></html>"));
+    server.setResponse(QStringLiteral("/big"), answer(200, QByteArray(8192, 'x')));
+    Response late = answer(200, rssDocumentOf(QStringLiteral("t"), 2));
+    late.delayMs = 2000;
+    server.setResponse(QStringLiteral("/late"), late);
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer closed;
+        closedPort = closed.port();
+    }
+    NetworkFetcher::Limits limits;
+    limits.maxBytes = 4096;
+    limits.timeout = 300ms;
+    NetworkFetcher fetcher(limits);
+    FeedReader reader(fetcher);
+
+    const std::pair<QString, QString> cases[] = {
+        {server.url(QStringLiteral("/500")), QStringLiteral("服务器错误 500")},
+        {server.url(QStringLiteral("/nothing")), QStringLiteral("服务器错误 404")},
+        {server.url(QStringLiteral("/page")), QStringLiteral("不是RSS/Atom文档")},
+        {server.url(QStringLiteral("/big")), QStringLiteral("文件过大")},
+        {server.url(QStringLiteral("/late")), QStringLiteral("超时(30秒)")},
+        {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), QStringLiteral("无法连接")},
+    };
+    for (const auto &[address, reason] : cases) {
+        const FeedRead read = readForPass(reader, address);
+        EXPECT_FALSE(read.document.has_value()) << address.toStdString();
+        EXPECT_FALSE(read.unchanged);
+        EXPECT_EQ(read.failure, reason) << address.toStdString();
+    }
+}
+
+TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    LoopbackHttpServer server;
+    for (int i = 0; i < 3; ++i) {
+        Response feed = answer(200, rssDocumentOf(QStringLiteral("源%1-").arg(i), 5));
+        feed.etag = "\"rev-" + QByteArray::number(i) + '"';
+        const QString path = QStringLiteral("/feed%1").arg(i);
+        server.setResponse(path, feed);
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源%1', '%2', -1)").arg(i).arg(server.url(path)));
+    }
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    cycle.resetSharedState();
+
+    const auto pass = [&] {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    };
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(newItems.count(), 15);
+    cycle.popupClosed();
+    // Someone deletes the stored items: a full read would store them again, a 304 cannot.
+    db.exec(QStringLiteral("delete from newrss"));
+
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(newItems.count(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
+    EXPECT_TRUE(server.lastRequestHead(QStringLiteral("/feed1")).contains("If-None-Match: \"rev-1\""));
+}
