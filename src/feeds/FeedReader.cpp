@@ -28,8 +28,12 @@ QString failureText(const FetchResult &result)
         return QStringLiteral("服务器错误 %1").arg(result.httpStatus);
     case FetchResult::Failure::TooLarge:
         return QStringLiteral("文件过大");
-    case FetchResult::Failure::Unsupported:
+    case FetchResult::Failure::BadAddress:
         return QStringLiteral("地址无效");
+    case FetchResult::Failure::NoFile:
+        return QStringLiteral("文件不存在");
+    case FetchResult::Failure::Unreadable:
+        return QStringLiteral("无法读取文件");
     case FetchResult::Failure::None:
     case FetchResult::Failure::Unreachable:
     case FetchResult::Failure::HeldBack:

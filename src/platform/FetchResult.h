@@ -9,14 +9,16 @@ namespace hyt {
 // (unreachable, timed out, over the size limit, HTTP error status, unsupported
 // address); `body` is then empty and `error` says why, for logs only.
 struct FetchResult {
-    // The kind of a failure, for the user.
+    // What kind of failure it was, for the reader's own record of a source.
     enum class Failure {
         None,
-        Unreachable,   // no connection, no such host or file, a transport error
+        Unreachable,   // no connection, no such host, a transport error
         TimedOut,
-        HttpStatus,    // the server answered with an error status: see httpStatus
         TooLarge,
-        Unsupported,   // not an address the fetcher loads
+        HttpStatus,    // the server answered with an error status: see httpStatus
+        BadAddress,    // not an address the fetcher loads
+        NoFile,
+        Unreadable,
         HeldBack,      // a pass load of a source that asked to be left alone for now
     };
 
@@ -27,7 +29,7 @@ struct FetchResult {
     QByteArray httpCharset;
     QString error;
     Failure failure = Failure::None;
-    // The final HTTP status, 0 for local files and when no answer came.
+    // The HTTP status of a Failure::HttpStatus, or of a success; 0 for local files.
     int httpStatus = 0;
     // A pass load answered 304: `ok`, with an empty body; the document is the
     // one the last pass load of this address read.

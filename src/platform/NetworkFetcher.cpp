@@ -130,20 +130,20 @@ FetchResult readLocalFile(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failure(Failure::Unreachable, QStringLiteral("no such file: ") + path);
+        return failure(Failure::NoFile, QStringLiteral("no such file: ") + path);
     if (info.isDir())
-        return failure(Failure::Unreachable, QStringLiteral("a directory, not a file: ") + path);
+        return failure(Failure::Unreadable, QStringLiteral("a directory, not a file: ") + path);
     if (info.size() > maxBytes)
         return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(Failure::Unreachable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     // Read one byte past the limit: a file that grew, or a device, still fails.
     QByteArray body = file.read(maxBytes + 1);
     if (body.size() > maxBytes)
         return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     if (file.error() != QFileDevice::NoError)
-        return failure(Failure::Unreachable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     FetchResult result;
     result.ok = true;
     result.body = std::move(body);
@@ -265,7 +265,7 @@ std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done 
 
     switch (job->target.kind) {
     case Target::Unsupported:
-        deliver(job, failure(Failure::Unsupported, job->target.error));
+        deliver(job, failure(Failure::BadAddress, job->target.error));
         break;
     case Target::Local:
         deliver(job, FetchResult());   // read when delivered, on the event loop
