@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramIcons.h"
+#include "platform/ProxySetting.h"
 #include "platform/QtTray.h"
 #include "platform/WebEnginePane.h"
 #include "promotions/BannerFallback.h"
@@ -52,6 +53,8 @@ Application::Application(QObject *parent)
     , m_autostart(platformAutostart())
     , m_tray(std::make_unique<QtTray>())
 {
+    // Before the first load: the fetcher's and the browser pane's alike.
+    ProxySetting::apply(m_settings.proxy);
     MainWindow::Services services;
     services.databasePath = StorePaths::databasePath();
     services.settings = m_settings;

@@ -1,6 +1,7 @@
 #include "platform/NetworkFetcher.h"
 
 #include "platform/FetchCourtesy.h"
+#include "platform/ProxySetting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -212,6 +213,7 @@ NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent)
     : QObject(parent), m_limits(limits), m_manager(new QNetworkAccessManager(this)),
       m_queue(std::make_unique<Queue>()), m_courtesy(std::make_unique<FetchCourtesy>())
 {
+    m_manager->setProxyFactory(new ProxySetting::Factory);
     // A bound below one would never start anything.
     m_limits.perHost = std::max(1, m_limits.perHost);
     m_limits.inAll = std::max(1, m_limits.inAll);

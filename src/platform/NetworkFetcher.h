@@ -17,6 +17,7 @@ namespace hyt {
 class FetchCourtesy;
 
 // Fetcher over one shared QNetworkAccessManager; local files are read directly.
+// Loads go through the proxy that ProxySetting names.
 class NetworkFetcher final : public QObject, public Fetcher {
     Q_OBJECT
 public:
