@@ -65,6 +65,7 @@ Application::Application(QObject *parent)
     services.browser = browser;
     services.others = this;
     m_main = std::make_unique<MainWindow>(services);
+    m_main->cycle().setFetchLog(&m_fetchLog);
     // Any failed navigation in the banner pane shows the program's own page instead.
     m_banner = new BannerFallback(*browser, m_settings.bannerLinks, this);
     m_main->setTimer4Action([this] { AutostartPrompt::run(*m_autostart, m_executable, m_boxes, m_main.get()); });
@@ -130,6 +131,7 @@ void Application::showSources()
         services.boxes = &m_boxes;
         services.display = this;
         services.files = &m_files;
+        services.fetchLog = &m_fetchLog;
         m_sources = new SourcesWindow(services);
     }
     bringUp(m_sources);

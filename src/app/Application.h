@@ -2,6 +2,7 @@
 
 #include "app/TerminationWatcher.h"
 #include "feeds/FeedReader.h"
+#include "feeds/SourceFetchLog.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
 #include "platform/QtFileDialogs.h"
@@ -59,6 +60,7 @@ private:
     QString m_executable;
     NetworkFetcher m_fetcher;
     FeedReader m_reader{m_fetcher};
+    SourceFetchLog m_fetchLog;
     QtShell m_shell;
     QtMessageBoxes m_boxes;
     QtFileDialogs m_files;

@@ -3,6 +3,7 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
@@ -17,7 +18,7 @@ struct UpdateCycle::Pass {
         QString id;
         QString name;
         bool ready = false;
-        std::optional<RssDocument> document;
+        FeedRead read;
         std::shared_ptr<FetchTicket> ticket;
     };
     std::vector<Source> sources;
@@ -158,7 +159,7 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
             if (m_pass.get() != pass)
                 return;
             pass->sources[i].ready = true;
-            pass->sources[i].document = std::move(read.document);
+            pass->sources[i].read = std::move(read);
             ingestReady();
         });
     }
@@ -170,12 +171,28 @@ void UpdateCycle::ingestReady()
     Pass &pass = *m_pass;
     while (pass.next < pass.sources.size() && pass.sources[pass.next].ready) {
         Pass::Source &source = pass.sources[pass.next++];
-        if (source.document)
-            pass.found += m_ingestion.collectDocument(*source.document, source.id, source.name);
-        source.document.reset();
+        const std::optional<RssDocument> &document = source.read.document;
+        const int found = document ? m_ingestion.collectDocument(*document, source.id, source.name) : 0;
+        pass.found += found;
+        record(source.address, source.read, found);
+        source.read = FeedRead();
     }
     if (pass.next == pass.sources.size())
         finishPass();
+}
+
+void UpdateCycle::record(const QString &address, const FeedRead &read, int found)
+{
+    // A source held back was not fetched: its last fetch is still the one that said so.
+    if (!m_fetchLog || read.heldBack)
+        return;
+    int itemsRead = read.document ? int(read.document->items.size()) : 0;
+    // Unchanged since the last pass: the same document, so the same items.
+    if (read.unchanged) {
+        const std::optional<SourceFetchResult> last = m_fetchLog->last(address);
+        itemsRead = last ? last->itemsRead : 0;
+    }
+    m_fetchLog->record(address, {QDateTime::currentDateTime(), itemsRead, found, read.failure});
 }
 
 void UpdateCycle::finishPass()

@@ -11,7 +11,9 @@ namespace hyt {
 class DatabaseView;
 class FeedIngestion;
 class FeedReader;
+struct FeedRead;
 class NewItems;
+class SourceFetchLog;
 class TrayIconSwitch;
 
 // The background update cycle: a first pass ten seconds after start, then a
@@ -38,6 +40,8 @@ public:
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
     void resetSharedState();
+    // Where each source's fetch in a pass is recorded; none when null.
+    void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
     // Switches Timer3 on: the first pass follows ten seconds later.
     void start();
 
@@ -71,6 +75,7 @@ private:
 
     void runPass(void (UpdateCycle::*after)(bool found));
     void ingestReady();
+    void record(const QString &address, const FeedRead &read, int found);
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);
@@ -81,6 +86,7 @@ private:
     DatabaseView &m_sources;
     NewItems &m_newItems;
     TrayIconSwitch &m_tray;
+    SourceFetchLog *m_fetchLog = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer2;

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "sources/OpmlMenu.h"
 #include "sources/SourceDisplay.h"
+#include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
 #include "store/StoreFlag.h"
 
@@ -116,6 +117,7 @@ void SourcesWindow::buildList()
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); }});
+    new SourceFetchTips(m_list, m_services.fetchLog);
 
     auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
     command2->setAutoDefault(false);

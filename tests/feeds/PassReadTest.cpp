@@ -1,6 +1,7 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
@@ -107,6 +108,8 @@ TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
     FeedReader reader(fetcher);
     FeedIngestion ingestion(reader, items, newItems);
     UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    SourceFetchLog log;
+    cycle.setFetchLog(&log);
     cycle.resetSharedState();
 
     const auto pass = [&] {
@@ -125,4 +128,59 @@ TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
     EXPECT_EQ(newItems.count(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
     EXPECT_TRUE(server.lastRequestHead(QStringLiteral("/feed1")).contains("If-None-Match: \"rev-1\""));
+    // Unchanged is a successful read of the same items, none of them new.
+    const auto last = log.last(server.url(QStringLiteral("/feed1")));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->itemsRead, 5);
+    EXPECT_EQ(last->newItems, 0);
+    EXPECT_TRUE(last->failure.isEmpty());
+}
+
+TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/ok"), answer(200, rssDocumentOf(QStringLiteral("ok-"), 4)));
+    server.setResponse(QStringLiteral("/page"), answer(200, "<html><p>no feed</html>"));
+    Response busy = answer(503, "busy");
+    busy.headers = {{"Retry-After", "3600"}};
+    server.setResponse(QStringLiteral("/busy"), busy);
+    for (const char *path : {"/ok", "/page", "/busy"})
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源', '%1', -1)").arg(server.url(QLatin1String(path))));
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    SourceFetchLog log;
+    cycle.setFetchLog(&log);
+    cycle.resetSharedState();
+    const auto pass = [&] {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    };
+    const auto last = [&](const char *path) { return log.last(server.url(QLatin1String(path))).value_or(SourceFetchResult{}); };
+
+    pass();
+    EXPECT_EQ(last("/ok").itemsRead, 4);
+    EXPECT_EQ(last("/ok").newItems, 4);
+    EXPECT_TRUE(last("/ok").when.isValid());
+    EXPECT_EQ(last("/page").failure, QStringLiteral("不是RSS/Atom文档"));
+    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    const QDateTime refused = last("/busy").when;
+
+    cycle.popupClosed();
+    pass();
+    EXPECT_EQ(server.requestCount(QStringLiteral("/busy")), 1);
+    EXPECT_EQ(last("/busy").when, refused);
+    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    EXPECT_EQ(last("/ok").newItems, 0);
 }
