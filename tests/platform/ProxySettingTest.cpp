@@ -1,6 +1,7 @@
 #include "platform/NetworkFetcher.h"
 #include "platform/ProxySetting.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/LoopbackSocksProxy.h"
 #include "support/QtPrinters.h"
 #include "support/Wait.h"
 
@@ -105,6 +106,16 @@ TEST(ProxySetting, LoadsGoThroughTheConfiguredOrTheSystemsProxy)
     EXPECT_TRUE(proxy.lastRequestHead(QStringLiteral("/feed.xml")).startsWith("GET " + feed.toUtf8() + " HTTP/1.1"))
         << proxy.lastRequestHead(QStringLiteral("/feed.xml")).toStdString();
     EXPECT_EQ(proxy.totalRequests(), 1);
+
+    // A SOCKS5 proxy sees the target and, through its tunnel, the request.
+    test::LoopbackSocksProxy socks("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n<a/>\n");
+    ASSERT_TRUE(ProxySetting::apply(QStringLiteral("socks5://127.0.0.1:%1").arg(socks.port())));
+    const FetchResult viaSocks = fetchNow(fetcher, feed);
+    EXPECT_TRUE(viaSocks.ok) << viaSocks.error.toStdString();
+    EXPECT_EQ(viaSocks.body, "<a/>\n");
+    EXPECT_EQ(socks.targets(), QStringList{QStringLiteral("127.0.0.2:%1").arg(closedPort)});
+    ASSERT_EQ(socks.heads().size(), 1);
+    EXPECT_TRUE(socks.heads().first().startsWith("GET /feed.xml HTTP/1.1")) << socks.heads().first().toStdString();
 
     // "none" wins over a system proxy.
     qputenv("http_proxy", proxyAddress.toUtf8());
