@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "store/DatabaseView.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@ BenchDatabase::BenchDatabase()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path());
     db.open();
+    DatabaseView::installCaseFolding(db);
     exec(QStringLiteral("delete from rssid"));
 }
 

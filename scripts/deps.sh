@@ -8,6 +8,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb icewm x11-utils xauth fonts-wqy-zenhei
+  dpkg-dev file
 )
 
 missing=()

@@ -9,7 +9,6 @@
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
-#include "store/StorePaths.h"
 #include "views/AboutBox.h"
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
@@ -36,6 +35,15 @@ std::unique_ptr<Autostart> platformAutostart()
 #endif
 }
 
+// An installed program's first start copies the delivered files to the
+// user's data folder; a copy that fails leaves the store empty, softly.
+StoreLocation providedLocation()
+{
+    StoreLocation location = StoreLocation::forThisProgram();
+    location.provide();
+    return location;
+}
+
 // Shows a window that may be hidden, minimised or behind others.
 void bringUp(QWidget *window)
 {
@@ -48,7 +56,8 @@ void bringUp(QWidget *window)
 
 Application::Application(QObject *parent)
     : QObject(parent)
-    , m_settings(ProgramSettings::load(QCoreApplication::applicationDirPath()))
+    , m_location(providedLocation())
+    , m_settings(ProgramSettings::load(m_location.folder()))
     , m_executable(QCoreApplication::applicationFilePath())
     , m_autostart(platformAutostart())
     , m_tray(std::make_unique<QtTray>())
@@ -56,7 +65,7 @@ Application::Application(QObject *parent)
     // Before the first load: the fetcher's and the browser pane's alike.
     ProxySetting::apply(m_settings.proxy);
     MainWindow::Services services;
-    services.databasePath = StorePaths::databasePath();
+    services.databasePath = m_location.databasePath();
     services.settings = m_settings;
     services.reader = &m_reader;
     services.shell = &m_shell;
@@ -64,8 +73,8 @@ Application::Application(QObject *parent)
     auto *browser = new WebEnginePane([this](const QUrl &url) { OpenLink(url.toString()); }, this);
     services.browser = browser;
     services.others = this;
+    services.fetchLog = &m_fetchLog;
     m_main = std::make_unique<MainWindow>(services);
-    m_main->cycle().setFetchLog(&m_fetchLog);
     // Any failed navigation in the banner pane shows the program's own page instead.
     m_banner = new BannerFallback(*browser, m_settings.bannerLinks, this);
     m_main->setTimer4Action([this] { AutostartPrompt::run(*m_autostart, m_executable, m_boxes, m_main.get()); });
@@ -112,7 +121,7 @@ void Application::showHistory()
 {
     if (!m_history) {
         HistoryWindow::Services services;
-        services.databasePath = StorePaths::databasePath();
+        services.databasePath = m_location.databasePath();
         services.opener = this;
         m_history = new HistoryWindow(services);
     }
@@ -123,7 +132,7 @@ void Application::showSources()
 {
     if (!m_sources) {
         SourcesWindow::Services services;
-        services.databasePath = StorePaths::databasePath();
+        services.databasePath = m_location.databasePath();
         services.executablePath = m_executable;
         services.settings = m_settings;
         services.reader = &m_reader;
@@ -142,7 +151,7 @@ void Application::showAbout()
     if (!m_about) {
         AboutBox::Services services;
         services.settings = m_settings;
-        services.executableFolder = QCoreApplication::applicationDirPath();
+        services.dataFolder = m_location.folder();
         services.shell = &m_shell;
         services.opener = this;
         services.linkCursor = ProgramIcons::handCursor();

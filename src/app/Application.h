@@ -11,6 +11,7 @@
 #include "promotions/PromotionLists.h"
 #include "sources/SourceDisplay.h"
 #include "store/ProgramSettings.h"
+#include "store/StoreLocation.h"
 #include "views/ItemOpener.h"
 
 #include <QObject>
@@ -56,10 +57,13 @@ private:
     void showMainWindow();
     QList<QWidget *> otherWindows() const;
 
+    // Where the database, the address list and the ini file are.
+    StoreLocation m_location;
     ProgramSettings m_settings;
     QString m_executable;
     NetworkFetcher m_fetcher;
     FeedReader m_reader{m_fetcher};
+    // The last fetch of every source, for the windows that show it.
     SourceFetchLog m_fetchLog;
     QtShell m_shell;
     QtMessageBoxes m_boxes;

@@ -1,7 +1,7 @@
 #include "app/OpmlCommand.h"
 
 #include "feeds/OpmlTransfer.h"
-#include "store/StorePaths.h"
+#include "store/StoreLocation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,7 +58,10 @@ int OpmlCommand::main(int argc, char **argv)
         return 1;
     }
     const QString file = parser.value(importing ? importOption : exportOption);
-    const QString database = StorePaths::databasePath();
+    // The same files the window would use, copied in on a first start alike.
+    const StoreLocation location = StoreLocation::forThisProgram();
+    location.provide();
+    const QString database = location.databasePath();
     const OpmlTransfer::Outcome outcome =
         importing ? OpmlTransfer::importFile(database, file) : OpmlTransfer::exportFile(database, file);
     if (!outcome.ok) {

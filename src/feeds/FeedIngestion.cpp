@@ -3,6 +3,7 @@
 #include "feeds/FeedReader.h"
 #include "feeds/ItemDate.h"
 #include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
 #include "store/StoreFlag.h"
 
@@ -38,12 +39,17 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
 {
     if (m_showing)
         m_showing->cancel();
-    m_showing = m_reader.read(address, [this, sourceId, done = std::move(done)](std::optional<RssDocument> document) {
+    m_showing = m_reader.readReporting(address, [this, address, sourceId, done = std::move(done)](
+                                                    std::optional<RssDocument> document, const QString &failure) {
         // Dropping the ticket may destroy this very callback: keep what is needed first.
         const ListDone finish = done;
-        const QString id = sourceId;
+        const QString id = sourceId, source = address;
         m_showing.reset();
-        finish(document ? listDocument(*document, id) : QList<NewsListRow>());
+        int stored = 0;
+        const QList<NewsListRow> rows = document ? listCounting(*document, id, stored) : QList<NewsListRow>();
+        if (m_fetchLog)
+            m_fetchLog->record(source, {QDateTime::currentDateTime(), int(rows.size()), stored, failure});
+        finish(rows);
     });
 }
 
@@ -85,6 +91,12 @@ void FeedIngestion::store(const RssItem &item, const QString &sourceId)
 
 QList<NewsListRow> FeedIngestion::listDocument(const RssDocument &document, const QString &sourceId)
 {
+    int stored = 0;
+    return listCounting(document, sourceId, stored);
+}
+
+QList<NewsListRow> FeedIngestion::listCounting(const RssDocument &document, const QString &sourceId, int &stored)
+{
     QList<NewsListRow> rows;
     rows.reserve(document.items.size());
     DatabaseView::Transaction transaction(m_items);
@@ -96,6 +108,7 @@ QList<NewsListRow> FeedIngestion::listDocument(const RssDocument &document, cons
             continue;
         }
         store(item, sourceId);
+        ++stored;
         rows.append({item.title, item.link, item.author, item.pubDate, false});
     }
     transaction.commit();

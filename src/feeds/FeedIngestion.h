@@ -16,6 +16,7 @@ class DatabaseView;
 class FeedReader;
 class FetchTicket;
 class NewItems;
+class SourceFetchLog;
 
 // Stores the items of a source's document that are not stored yet. An item is
 // known when any stored item, from any source, has its title (letter case
@@ -38,18 +39,23 @@ public:
     void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
                        CollectDone done = {});
 
+    // Where showing a source records its fetch; none when null.
+    void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
+
     // The same two operations on a document already read.
     QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId);
     // Returns how many new items the document held.
     int collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName);
 
 private:
+    QList<NewsListRow> listCounting(const RssDocument &document, const QString &sourceId, int &stored);
     bool findStored(const QString &title);
     void store(const RssItem &item, const QString &sourceId);
 
     FeedReader &m_reader;
     DatabaseView &m_items;
     NewItems &m_newItems;
+    SourceFetchLog *m_fetchLog = nullptr;
     std::shared_ptr<FetchTicket> m_showing;
     std::map<quint64, std::shared_ptr<FetchTicket>> m_collecting;
     quint64 m_lastKey = 0;

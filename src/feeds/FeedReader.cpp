@@ -2,61 +2,56 @@
 
 #include "feeds/FeedDecoder.h"
 #include "feeds/KeywordFeed.h"
+#include "feeds/FeedsLog.h"
 #include "feeds/RssParser.h"
+#include "feeds/SourceFetchLog.h"
 
 namespace hyt {
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
-    return m_fetcher.fetch(KeywordFeed::requestAddress(address), [done = std::move(done)](const FetchResult &result) {
-        if (!result.ok) {
-            done(std::nullopt);
-            return;
-        }
-        done(readBytes(result.body, result.httpCharset));
+    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const QString &) {
+        done(std::move(document));
     });
 }
 
-namespace {
-
-QString failureText(const FetchResult &result)
+std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
 {
-    switch (result.failure) {
-    case FetchResult::Failure::TimedOut:
-        return QStringLiteral("超时(30秒)");
-    case FetchResult::Failure::HttpStatus:
-        return QStringLiteral("服务器错误 %1").arg(result.httpStatus);
-    case FetchResult::Failure::TooLarge:
-        return QStringLiteral("文件过大");
-    case FetchResult::Failure::BadAddress:
-        return QStringLiteral("地址无效");
-    case FetchResult::Failure::NoFile:
-        return QStringLiteral("文件不存在");
-    case FetchResult::Failure::Unreadable:
-        return QStringLiteral("无法读取文件");
-    case FetchResult::Failure::None:
-    case FetchResult::Failure::Unreachable:
-    case FetchResult::Failure::HeldBack:
-        break;
-    }
-    return QStringLiteral("无法连接");
+    const QString request = KeywordFeed::requestAddress(address);
+    return m_fetcher.fetch(request, [request, done = std::move(done)](const FetchResult &result) {
+        if (!result.ok) {
+            qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
+            done(std::nullopt, SourceFetchLog::failureOf(result));
+            return;
+        }
+        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset);
+        if (!document) {
+            qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+            done(std::nullopt, SourceFetchLog::notAFeed());
+            return;
+        }
+        done(std::move(document), QString());
+    });
 }
-
-} // namespace
 
 std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, PassDone done)
 {
-    return m_fetcher.fetchForPass(KeywordFeed::requestAddress(address), [done = std::move(done)](const FetchResult &result) {
+    const QString request = KeywordFeed::requestAddress(address);
+    return m_fetcher.fetchForPass(request, [request, done = std::move(done)](const FetchResult &result) {
         FeedRead read;
         if (result.ok && result.notModified) {
             read.unchanged = true;
         } else if (result.ok) {
             read.document = readBytes(result.body, result.httpCharset);
-            if (!read.document)
-                read.failure = QStringLiteral("不是RSS/Atom文档");
+            if (!read.document) {
+                qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+                read.failure = SourceFetchLog::notAFeed();
+            }
         } else {
             read.heldBack = result.failure == FetchResult::Failure::HeldBack;
-            read.failure = failureText(result);
+            if (!read.heldBack)
+                qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
+            read.failure = SourceFetchLog::failureOf(result);
         }
         done(std::move(read));
     });
@@ -64,7 +59,12 @@ std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, Pas
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
 {
-    return RssParser::parse(FeedDecoder::decode(bytes, httpCharset));
+    const QString text = FeedDecoder::decode(bytes, httpCharset);
+    // Decoding never fails; bytes that did not fit became U+FFFD.
+    if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
+        qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
+                            << "became U+FFFD";
+    return RssParser::parse(text);
 }
 
 } // namespace hyt

@@ -16,11 +16,15 @@ namespace hyt {
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
+    // The same, with why nothing could be read (a SourceFetchLog text; empty
+    // when a document was read).
+    using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
     using PassDone = std::function<void(FeedRead)>;
 
     explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
+    std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
     // The update passes' read: a polite load (Fetcher::fetchForPass), told apart
     // from failures when the document is unchanged or the source was held back.
     std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);

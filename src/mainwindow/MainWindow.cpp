@@ -51,6 +51,8 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     , m_trayModule(*services.tray)
     , m_links(*services.shell)
 {
+    m_cycle.setFetchLog(services.fetchLog);
+    m_ingestion.setFetchLog(services.fetchLog);
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(QStringLiteral("鸿阅台"));
     setWindowIcon(ProgramIcons::programIcon());

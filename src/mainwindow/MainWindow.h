@@ -28,6 +28,7 @@ class FeedReader;
 class LinkLabel;
 class OtherWindows;
 class Shell;
+class SourceFetchLog;
 class Tray;
 
 // The program's first and central window, "form1": the current source's news
@@ -45,6 +46,8 @@ public:
         Tray *tray = nullptr;
         BrowserPane *browser = nullptr;
         OtherWindows *others = nullptr;
+        // Where the cycle and the shown source record each fetch; may be null.
+        SourceFetchLog *fetchLog = nullptr;
     };
 
     // Design size of the inner area, in pixels (12885 by 8760 twips).

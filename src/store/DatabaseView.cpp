@@ -1,11 +1,17 @@
 #include "store/DatabaseView.h"
 
+#include "store/CaseFolding.h"
+#include "store/StoreLog.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace hyt {
 
@@ -37,9 +43,31 @@ bool sameValue(const QVariant &stored, const QVariant &wanted)
 {
     if (stored.isNull() || wanted.isNull())
         return false;
-    if (stored.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
-        return stored.toString().compare(wanted.toString(), Qt::CaseInsensitive) == 0;
+    if (stored.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString) {
+        const QByteArray a = stored.toString().toUtf8(), b = wanted.toString().toUtf8();
+        return CaseFolding::compare(a.constData(), std::size_t(a.size()), b.constData(), std::size_t(b.size())) == 0;
+    }
     return stored == wanted;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Whether the connection may write the file: a file the process may not
+// write is opened read-only by SQLite, and a folder without room for the
+// write-ahead log's files fails at the first read.
+bool canWrite(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle || sqlite3_db_readonly(handle, "main") != 0)
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
 }
 
 } // namespace
@@ -70,24 +98,48 @@ void DatabaseView::setRecordSource(const QString &tableOrSelect)
     m_snapshot.clear();
 }
 
+bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
+{
+    return CaseFolding::install(handleOf(db));
+}
+
+bool DatabaseView::openAs(const QString &uriQuery)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + uriQuery);
+    if (db.open() && installCaseFolding(db))
+        return true;
+    qCWarning(hytStore) << "cannot open" << m_path << db.lastError().text();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+    return false;
+}
+
 bool DatabaseView::open()
 {
     if (m_opened)
         return true;
     // Opening a missing path would create an empty database; the file is delivered, never made here.
-    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
-        return false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000"));
-    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
-    if (!db.open()) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile()) {
+        qCWarning(hytStore) << "no database file at" << m_path;
         return false;
     }
-    m_opened = true;
-    return true;
+    if (openAs(QStringLiteral("?mode=rw"))) {
+        if (canWrite(QSqlDatabase::database(m_connection, false))) {
+            m_opened = true;
+            return true;
+        }
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    // Read-only media, or a file the user may not write: read it as it is,
+    // without the write-ahead log's files; every save then fails softly.
+    qCWarning(hytStore) << "opening read-only:" << m_path;
+    m_opened = openAs(QStringLiteral("?mode=ro&immutable=1"));
+    return m_opened;
 }
 
 void DatabaseView::close()
@@ -176,8 +228,10 @@ bool DatabaseView::readOne(QSqlQuery &query, const QList<QVariant> &binds)
     m_current.reset();
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
-    if (!query.exec())
+    if (!query.exec()) {
+        qCWarning(hytStore) << "read failed:" << query.lastQuery() << query.lastError().text();
         return false;
+    }
     if (query.next()) {
         QSqlRecord record = query.record();
         m_currentRowId = record.value(kRowIdColumn).toLongLong();
@@ -215,12 +269,13 @@ bool DatabaseView::refreshWith(const QList<QVariant> &binds)
         return binds.isEmpty() && moveFirst();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(m_source))
-        return false;
-    for (qsizetype i = 0; i < binds.size(); ++i)
+    const bool prepared = query.prepare(m_source);
+    for (qsizetype i = 0; prepared && i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
-    if (!query.exec())
+    if (!prepared || !query.exec()) {
+        qCWarning(hytStore) << "query failed:" << m_source << query.lastError().text();
         return false;
+    }
     while (query.next())
         m_snapshot.append(query.record());
     return positionSnapshot(0);
@@ -368,6 +423,8 @@ bool DatabaseView::saveAdd()
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
     const bool ok = query.exec();
+    if (!ok)
+        qCWarning(hytStore) << "save failed:" << query.lastQuery() << query.lastError().text();
     query.finish();
     return ok;
 }
@@ -390,6 +447,8 @@ bool DatabaseView::saveEdit()
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
     const bool ok = query.exec();
+    if (!ok)
+        qCWarning(hytStore) << "save failed:" << query.lastQuery() << query.lastError().text();
     query.finish();
     // Show what the database made of the save (triggers, conversions).
     const qint64 rowId = m_currentRowId;
@@ -405,6 +464,8 @@ bool DatabaseView::remove()
     QSqlQuery &query = cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
     query.bindValue(0, m_currentRowId);
     const bool ok = query.exec();
+    if (!ok)
+        qCWarning(hytStore) << "save failed:" << query.lastQuery() << query.lastError().text();
     query.finish();
     m_current.reset();
     return ok;

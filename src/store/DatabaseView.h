@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace hyt {
@@ -33,12 +34,19 @@ namespace hyt {
 //   When nothing matches, noMatch() is true and there is no current row, so a
 //   following edit changes nothing.
 // - Each save is immediate unless a Transaction is open on the view.
+// - Text compares by CaseFolding (Unicode case ignored) on every connection.
+// - A file that cannot be opened for writing (read-only media, no rights) is
+//   read as it is (immutable): finds, moves and refreshes work, every save fails.
 class DatabaseView {
 public:
     DatabaseView();
     ~DatabaseView();
     DatabaseView(const DatabaseView &) = delete;
     DatabaseView &operator=(const DatabaseView &) = delete;
+
+    // Puts the store's text comparison on an open QSQLITE connection made
+    // elsewhere (tools, test fixtures), before it runs any statement.
+    static bool installCaseFolding(const QSqlDatabase &db);
 
     void setDatabaseName(const QString &filePath);
     QString databaseName() const { return m_path; }
@@ -95,6 +103,7 @@ private:
     enum class Pending { None, Adding, Editing };
 
     bool open();
+    bool openAs(const QString &uriQuery);
     void close();
     bool prepareSource();
     QSqlQuery &cached(const QString &sql);

@@ -1,6 +1,8 @@
 // Build tool: makedb SCHEMA SEED OUT_DB OUT_LIST
 // Runs the schema and seed scripts into a new SQLite file and writes the
 // built-in feed addresses, one a line, into OUT_LIST.
+#include "store/CaseFolding.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -66,8 +68,9 @@ int main(int argc, char **argv)
     std::filesystem::remove(temp, ignored);
 
     sqlite3 *db = nullptr;
-    if (sqlite3_open(temp.string().c_str(), &db) != SQLITE_OK) {
+    if (sqlite3_open(temp.string().c_str(), &db) != SQLITE_OK || !hyt::CaseFolding::install(db)) {
         std::cerr << "makedb: cannot create " << temp << '\n';
+        sqlite3_close(db);
         return 1;
     }
     const bool ok = exec(db, schema, "schema") && exec(db, seed, "seed")
@@ -75,7 +78,9 @@ int main(int argc, char **argv)
     sqlite3_close(db);
     if (!ok)
         return 1;
-    // Replace in one step so a failed build never leaves half a database.
+    // Replace in one step so a failed build never leaves half a database. The
+    // target is the pristine delivered file in a folder of its own, never a
+    // database anybody works in.
     std::filesystem::remove(std::filesystem::path(target.string() + "-wal"), ignored);
     std::filesystem::remove(std::filesystem::path(target.string() + "-shm"), ignored);
     std::filesystem::rename(temp, target);

@@ -6,9 +6,10 @@
 namespace hyt {
 
 // The addresses the program is built with. A site may override any of them in
-// "hongyuetai.ini" beside the executable (section [addresses], keys banner,
-// keywordFeed, mail, web, promotionList); tests do so to keep every load on
-// their loopback server. Section [network], key proxy, names the proxy.
+// "hongyuetai.ini" in the reader's folder (see StoreLocation; section
+// [addresses], keys banner, keywordFeed, mail, web, promotionList); tests do
+// so to keep every load on their loopback server. Section [network], key
+// proxy, names the proxy.
 struct ProgramSettings {
     // The maker's banner page, shown at the bottom of the main window.
     QString bannerAddress = QStringLiteral("https://hongyuetai.example/banner.html");

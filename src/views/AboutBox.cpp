@@ -98,9 +98,9 @@ void AboutBox::openWeb()
 void AboutBox::openAddressFile()
 {
     // An empty folder would make the path relative to wherever the program was started.
-    if (!m_services.shell || m_services.executableFolder.isEmpty())
+    if (!m_services.shell || m_services.dataFolder.isEmpty())
         return;
-    const QString path = QDir(m_services.executableFolder).filePath(addressFileName());
+    const QString path = QDir(m_services.dataFolder).filePath(addressFileName());
     if (!QFileInfo(path).isFile())
         return;
     m_services.shell->openUrl(QUrl::fromLocalFile(path));

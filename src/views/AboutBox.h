@@ -19,7 +19,8 @@ class AboutBox : public QDialog {
 public:
     struct Services {
         ProgramSettings settings;
-        QString executableFolder;
+        // The folder of the reader's files, where the address list is.
+        QString dataFolder;
         Shell *shell = nullptr;
         ItemOpener *opener = nullptr;
         QCursor linkCursor;

@@ -1,5 +1,6 @@
 #include "views/HistoryQuery.h"
 
+#include "store/CaseFolding.h"
 #include "store/DatabaseView.h"
 
 #include <QStringList>
@@ -25,31 +26,21 @@ QString text(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-char32_t asciiLower(char32_t c)
-{
-    return c >= U'A' && c <= U'Z' ? c + 32 : c;
-}
-
-// SQLite's lower() leaves letters beyond ASCII alone: their cases are
-// matched explicitly instead.
-std::optional<char32_t> otherCase(char32_t c)
-{
-    if (c < 0x80)
-        return std::nullopt;
-    const char32_t lower = QChar::toLower(c);
-    const char32_t upper = QChar::toUpper(c);
-    if (lower != c)
-        return lower;
-    if (upper != c)
-        return upper;
-    return std::nullopt;
-}
-
+// The compared text is folded (hyt_fold): a literal stands for its folding.
 QString literal(char32_t c)
 {
-    if (const auto other = otherCase(c))
-        return QLatin1Char('[') + text(c) + text(*other) + QLatin1Char(']');
-    return text(asciiLower(c));
+    char32_t folded[3];
+    const int count = CaseFolding::fold(c, folded);
+    return QString::fromUcs4(folded, count);
+}
+
+// A set element's single-character folding, when it differs.
+std::optional<char32_t> foldedForm(char32_t c)
+{
+    char32_t folded[3];
+    if (CaseFolding::fold(c, folded) == 1 && folded[0] != c)
+        return folded[0];
+    return std::nullopt;
 }
 
 QList<CodeRange> setRanges(const QList<char32_t> &content)
@@ -66,8 +57,7 @@ QList<CodeRange> setRanges(const QList<char32_t> &content)
     return ranges;
 }
 
-// The compared text has no ASCII capitals: a set's capitals stand for their
-// small letters there.
+// The compared text is folded: a set's capitals stand for their foldings there.
 void addOtherCases(QList<CodeRange> &ranges)
 {
     const qsizetype given = ranges.size();
@@ -78,7 +68,7 @@ void addOtherCases(QList<CodeRange> &ranges)
         if (lo <= hi)
             ranges.append({lo + 32, hi + 32});
         if (range.lo == range.hi) {
-            if (const auto other = otherCase(range.lo))
+            if (const auto other = foldedForm(range.lo))
                 ranges.append({*other, *other});
         }
     }
@@ -136,7 +126,7 @@ HistoryQuery::HistoryQuery(const QString &titlePattern, const QString &sourceId,
 {
     QStringList conditions;
     if (!titlePattern.isEmpty()) {
-        conditions << QStringLiteral("lower(bt) GLOB ?");
+        conditions << QStringLiteral("hyt_fold(bt) GLOB ?");
         m_binds << QVariant(QLatin1Char('*') + globPattern(titlePattern) + QLatin1Char('*'));
     }
     if (!sourceId.isEmpty()) {

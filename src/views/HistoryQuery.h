@@ -30,8 +30,8 @@ public:
     // Points `items` at the selection and runs it.
     bool run(DatabaseView &items) const;
 
-    // The title pattern as an SQLite GLOB pattern matching the same text once
-    // ASCII letters are lowered (as SQLite's lower() does).
+    // The title pattern as an SQLite GLOB pattern over the case-folded title
+    // (the store's hyt_fold).
     static QString globPattern(const QString &titlePattern);
 
 private:

@@ -1,3 +1,4 @@
+#include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <csignal>
@@ -161,7 +163,7 @@ public:
         db.setDatabaseName(path);
         // The program writes while we read; wait for its lock rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        m_open = db.open();
+        m_open = db.open() && DatabaseView::installCaseFolding(db);
     }
     ~SideConnection()
     {
@@ -341,6 +343,136 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(db.column(titles, {installed.sourceId}), expected);
+}
+
+// The width and height in a PNG file's header, or an empty size.
+QSize pngSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return {};
+    const auto number = [&](int at) {
+        return (uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8) | uchar(head[at + 3]);
+    };
+    return QSize(number(16), number(20));
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Starts the program, waits until its database holds the feed's items and
+// `fetched` holds, and ends it.
+void startAndRead(Program &program, const Desktop &desktop, const QString &executable, const QString &database,
+                  const QStringList &expected, const std::function<bool()> &fetched)
+{
+    program.process.setProcessEnvironment(desktop.environment());
+    program.process.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(program.process);
+    program.process.start(executable, {});
+    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+    QStringList stored;
+    waitUntil(
+        [&] {
+            if (program.process.state() == QProcess::NotRunning)
+                return true;
+            if (!QFileInfo::exists(database))
+                return false;
+            SideConnection db(database);
+            stored = db.column(QStringLiteral("SELECT bt FROM newrss ORDER BY bt"));
+            return stored == expected && fetched();
+        },
+        40s);
+    ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
+    ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
+    ASSERT_TRUE(fetched()) << "program output:\n" << program.output().toStdString();
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(10000)) << program.output().toStdString();
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+}
+
+TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(kSourceName, 3);
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    server.setResponse(QStringLiteral("/later.xml"), feed);
+
+    Installation home;
+    ASSERT_TRUE(QDir().mkpath(home.dir.filePath(QStringLiteral("home"))));
+    ASSERT_TRUE(QDir().mkpath(home.dir.filePath(QStringLiteral("runtime"))));
+    QFile::setPermissions(home.dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString prefix = home.dir.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(HYT_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(HYT_BUILD_DIR),
+                                                      QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    // What the desktop finds.
+    const QString executable = prefix + QStringLiteral("/bin/hongyuetai");
+    const QString delivered = prefix + QStringLiteral("/share/hongyuetai/rss.mdb");
+    ASSERT_TRUE(QFileInfo(executable).isExecutable());
+    ASSERT_TRUE(QFileInfo(delivered).isFile());
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/share/hongyuetai/rss源地址.txt")).isFile());
+    const QString entry = readText(prefix + QStringLiteral("/share/applications/hongyuetai.desktop"));
+    for (const char *line : {"Type=Application", "Name=鸿阅台", "Exec=hongyuetai", "Icon=hongyuetai", "Categories=Network;News;"})
+        EXPECT_TRUE(entry.contains(QString::fromUtf8(line) + u'\n')) << line;
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nComment="))) << entry.toStdString();
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_EQ(pngSize(prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/hongyuetai.png").arg(size)), QSize(size, size));
+
+    // Its sources are on the internet: the test's install reads the loopback server instead.
+    {
+        SideConnection db(delivered);
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM rssid"))) << db.error();
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)"),
+                            {kSourceName, server.url(QStringLiteral("/feed.xml"))}))
+            << db.error();
+    }
+    const QString dataFolder = home.dir.filePath(QStringLiteral("home/.local/share/hongyuetai"));
+    const QString database = dataFolder + QStringLiteral("/rss.mdb");
+    {
+        // The user's own settings file is read from the same folder.
+        ASSERT_TRUE(QDir().mkpath(dataFolder));
+        QFile ini(dataFolder + QStringLiteral("/hongyuetai.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[addresses]\nbanner=" + server.url(QStringLiteral("/banner.html")).toUtf8() + "\npromotionList="
+                  + server.url(QStringLiteral("/promotions.xml")).toUtf8() + '\n');
+    }
+
+    Desktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start(home.environment()));
+    const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
+                               kSourceName + QStringLiteral("2")};
+    {
+        Program first;
+        ASSERT_NO_FATAL_FAILURE(startAndRead(first, desktop, executable, database, expected, [] { return true; }));
+    }
+    EXPECT_TRUE(QFileInfo(dataFolder + QStringLiteral("/rss源地址.txt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/rss.mdb")));
+    EXPECT_GE(server.requestCount(QStringLiteral("/banner.html")), 1);
+
+    // A second start reads the user's database, not a new copy of the delivered one.
+    {
+        SideConnection db(delivered);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE rssid SET lj = ?"), {server.url(QStringLiteral("/later.xml"))})) << db.error();
+        EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM newrss")), QStringList{QStringLiteral("0")});
+    }
+    const int fetched = server.requestCount(QStringLiteral("/feed.xml"));
+    {
+        Program second;
+        ASSERT_NO_FATAL_FAILURE(startAndRead(second, desktop, executable, database, expected,
+                                             [&] { return server.requestCount(QStringLiteral("/feed.xml")) > fetched; }));
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/later.xml")), 0);
 }
 
 } // namespace

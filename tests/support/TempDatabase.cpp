@@ -1,5 +1,7 @@
 #include "support/TempDatabase.h"
 
+#include "store/DatabaseView.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,7 +20,7 @@ TempDatabase::TempDatabase()
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path());
-    if (!db.open())
+    if (!db.open() || !DatabaseView::installCaseFolding(db))
         ADD_FAILURE() << "cannot open " << path().toStdString();
 }
 

@@ -35,7 +35,7 @@ protected:
         AboutBox::Services services;
         services.settings.makerMail = QStringLiteral("maker@hongyuetai.example");
         services.settings.makerWeb = QStringLiteral("https://hongyuetai.example/home");
-        services.executableFolder = folder;
+        services.dataFolder = folder;
         services.shell = &shell;
         services.opener = &opener;
         services.linkCursor = QCursor(Qt::PointingHandCursor);

@@ -122,6 +122,32 @@ TEST_F(HistoryQueryTest, TitlePatternsKeepTheirMeaningAndIgnoreCase)
         EXPECT_EQ(found(QString::fromUtf8(c.pattern)), c.titles) << c.pattern;
 }
 
+TEST_F(HistoryQueryTest, TitlePatternsIgnoreCaseInEveryScript)
+{
+    const QStringList titles = {QStringLiteral("Élan Ｃｈｉｎａ"), QStringLiteral("ΕΙΔΗΣΕΙΣ σήμερα"),
+                                QStringLiteral("Новости МОСКВЫ"), QStringLiteral("Die Straße"), QStringLiteral("中国新闻")};
+    for (const QString &title : titles)
+        insert(QStringLiteral("1"), title);
+    struct Case {
+        const char *pattern;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"élan ｃｈｉｎａ", {titles[0]}},
+        {"ÉLAN ＣＨＩＮＡ", {titles[0]}},
+        {"ＣＨＩＮＡ", {titles[0]}},
+        {"CHINA", {}},
+        {"ειδησεις ΣΉΜΕΡΑ", {titles[1]}},
+        {"новости москвы", {titles[2]}},
+        {"[Н]ОВОСТИ", {titles[2]}},
+        {"STRASSE", {titles[3]}},
+        {"新闻", {titles[4]}},
+        {"新聞", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.pattern)), c.titles) << c.pattern;
+}
+
 TEST_F(HistoryQueryTest, UserTextNeverChangesTheStatement)
 {
     const HistoryQuery plain(QStringLiteral("news"), QStringLiteral("1"), kDay);

@@ -1,0 +1,102 @@
+#include "store/StoreLocation.h"
+
+#include "store/StoreLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace hyt {
+
+namespace {
+
+bool holdsDatabase(const QString &folder)
+{
+    return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(StoreLocation::databaseName())).isFile();
+}
+
+// Copies beside the target first and renames without replacing, so neither a
+// failed copy nor a second program starting at the same time leaves half a
+// file or overwrites one.
+bool copyIfMissing(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to) || !QFileInfo(from).isFile())
+        return true;
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part)) {
+        qCWarning(hytStore) << "cannot copy" << from << "to" << part;
+        return false;
+    }
+    // An installed file is read-only; the user's copy is the user's to write.
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::rename(part, to)) {
+        QFile::remove(part);
+        if (!QFileInfo::exists(to)) {
+            qCWarning(hytStore) << "cannot make" << to;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+StoreLocation StoreLocation::forThisProgram()
+{
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    return choose(executableFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                  QDir::cleanPath(executableFolder + QStringLiteral("/../share/hongyuetai")));
+}
+
+StoreLocation StoreLocation::choose(const QString &executableFolder, const QString &userDataFolder,
+                                    const QString &deliveredFolder)
+{
+    StoreLocation location;
+    const bool installed = holdsDatabase(deliveredFolder)
+        && QDir::cleanPath(deliveredFolder) != QDir::cleanPath(executableFolder);
+    if (holdsDatabase(executableFolder)
+        || (!installed && QFileInfo(executableFolder).isWritable()) || userDataFolder.isEmpty()) {
+        location.m_folder = executableFolder;
+        return location;
+    }
+    location.m_folder = userDataFolder;
+    if (installed)
+        location.m_delivered = deliveredFolder;
+    return location;
+}
+
+QString StoreLocation::databasePath() const
+{
+    return m_folder + QLatin1Char('/') + databaseName();
+}
+
+QString StoreLocation::addressListPath() const
+{
+    return m_folder + QLatin1Char('/') + addressListName();
+}
+
+QString StoreLocation::settingsPath() const
+{
+    return m_folder + QLatin1Char('/') + settingsName();
+}
+
+bool StoreLocation::provide() const
+{
+    if (m_delivered.isEmpty())
+        return true;
+    if (!QDir().mkpath(m_folder)) {
+        qCWarning(hytStore) << "cannot make the data folder" << m_folder;
+        return false;
+    }
+    bool ok = true;
+    for (const QString &name : {databaseName(), addressListName(), settingsName()}) {
+        if (!copyIfMissing(QDir(m_delivered).filePath(name), QDir(m_folder).filePath(name)))
+            ok = false;
+    }
+    return ok;
+}
+
+} // namespace hyt

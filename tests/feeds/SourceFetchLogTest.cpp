@@ -1,0 +1,196 @@
+#include "feeds/SourceFetchLog.h"
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedsLog.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+class SilentTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+NetworkFetcher::Limits smallLimits()
+{
+    NetworkFetcher::Limits limits;
+    limits.timeout = std::chrono::milliseconds(500);
+    limits.maxBytes = 4096;
+    return limits;
+}
+
+// An address on the loopback where nothing listens.
+QString closedAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port);
+}
+
+class SourceFetchLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec(QStringLiteral("delete from rssid"));
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        sources.setDatabaseName(db.path());
+        sources.setRecordSource(QStringLiteral("rssid"));
+        cycle.resetSharedState();
+        cycle.setFetchLog(&log);
+        ingestion.setFetchLog(&log);
+    }
+
+    QString serve(const QString &path, const QByteArray &body, int status = 200, int delayMs = 0)
+    {
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.status = status;
+        response.delayMs = delayMs;
+        server.setResponse(path, response);
+        return server.url(path);
+    }
+
+    void addSource(const QString &address)
+    {
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('s', '%1', -1, 0)").arg(address));
+    }
+
+    void runPass()
+    {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    }
+
+    TempDatabase db;
+    LoopbackHttpServer server;
+    DatabaseView items;
+    DatabaseView sources;
+    NewItems newItems;
+    SilentTray tray;
+    NetworkFetcher fetcher{smallLimits()};
+    FeedReader reader{fetcher};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    SourceFetchLog log;
+};
+
+TEST_F(SourceFetchLogTest, APassRecordsEachSourcesResultOrWhyItFailed)
+{
+    const QString good = serve(QStringLiteral("/good"), rssDocumentOf(QStringLiteral("新闻"), 3));
+    const struct {
+        QString address;
+        QString failure;
+    } failing[] = {
+        {serve(QStringLiteral("/error"), "oops", 500), QStringLiteral("服务器错误 500")},
+        {serve(QStringLiteral("/missing"), "gone", 404), QStringLiteral("服务器错误 404")},
+        {serve(QStringLiteral("/page"), "<html><body>not a feed", 200), QStringLiteral("不是RSS/Atom文档")},
+        {serve(QStringLiteral("/huge"), QByteArray(10000, 'x'), 200), QStringLiteral("文件过大")},
+        {serve(QStringLiteral("/slow"), rssDocumentOf(QStringLiteral("慢"), 1), 200, 3000), QStringLiteral("超时(30秒)")},
+        {closedAddress(), QStringLiteral("无法连接")},
+        {QStringLiteral("ftp://127.0.0.1/feed.xml"), QStringLiteral("地址无效")},
+    };
+    addSource(good);
+    for (const auto &source : failing)
+        addSource(source.address);
+    QSignalSpy recorded(&log, &SourceFetchLog::recorded);
+    const QDateTime before = QDateTime::currentDateTime();
+
+    runPass();
+
+    EXPECT_EQ(recorded.size(), 1 + int(std::size(failing)));
+    const auto first = log.last(good);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(first->when, before);
+    EXPECT_EQ(first->itemsRead, 3);
+    EXPECT_EQ(first->newItems, 3);
+    EXPECT_TRUE(first->failure.isEmpty());
+    for (const auto &source : failing) {
+        const auto result = log.last(source.address);
+        ASSERT_TRUE(result.has_value()) << source.address.toStdString();
+        EXPECT_EQ(result->failure, source.failure) << source.address.toStdString();
+        EXPECT_EQ(result->itemsRead, 0);
+        EXPECT_EQ(result->newItems, 0);
+    }
+    EXPECT_FALSE(log.last(QStringLiteral("http://127.0.0.1/never")).has_value());
+
+    // The next pass replaces the record: the same items are no longer new.
+    runPass();
+    EXPECT_EQ(log.last(good)->itemsRead, 3);
+    EXPECT_EQ(log.last(good)->newItems, 0);
+}
+
+TEST_F(SourceFetchLogTest, ShowingASourceRecordsItsFetch)
+{
+    const QString good = serve(QStringLiteral("/good"), rssDocumentOf(QStringLiteral("要闻"), 2));
+    const QString bad = serve(QStringLiteral("/bad"), "down", 503);
+    bool done = false;
+    ingestion.RssXmlPrase(good, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(log.last(good)->itemsRead, 2);
+    EXPECT_EQ(log.last(good)->newItems, 2);
+    EXPECT_TRUE(log.last(good)->failure.isEmpty());
+
+    done = false;
+    ingestion.RssXmlPrase(bad, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(log.last(bad)->failure, QStringLiteral("服务器错误 503"));
+}
+
+// Failures go to hyt.feeds, which is silent until QT_LOGGING_RULES turns it on.
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_messages << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+}
+
+TEST_F(SourceFetchLogTest, FailuresAreLoggedOnlyWhenTheCategoryIsOn)
+{
+    EXPECT_FALSE(hytFeeds().isWarningEnabled());
+    const QString bad = serve(QStringLiteral("/bad"), "down", 500);
+    const QString page = serve(QStringLiteral("/page"), "<html>no feed");
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const auto show = [&](const QString &address) {
+        bool done = false;
+        ingestion.RssXmlPrase(address, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    };
+    show(bad);
+    EXPECT_EQ(g_messages, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("hyt.*=true"));
+    show(bad);
+    show(page);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_messages.size(), 2) << g_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(g_messages[0].startsWith(QStringLiteral("hyt.feeds: fetch failed"))) << g_messages[0].toStdString();
+    EXPECT_TRUE(g_messages[0].contains(bad));
+    EXPECT_TRUE(g_messages[1].startsWith(QStringLiteral("hyt.feeds: parse failed"))) << g_messages[1].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "support/ReadOnlyCopy.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace hyt::test {
+
+namespace {
+
+// Unlike file modes, the immutable attribute holds for root too.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+ReadOnlyCopy::ReadOnlyCopy(const QString &database)
+    : m_folder(m_dir.filePath(QStringLiteral("media")))
+{
+    if (!QDir().mkpath(m_folder) || !QFile::copy(database, path()))
+        return;
+    m_locked = setImmutable(path(), true) && setImmutable(m_folder, true);
+}
+
+ReadOnlyCopy::~ReadOnlyCopy()
+{
+    setImmutable(m_folder, false);
+    setImmutable(path(), false);
+}
+
+} // namespace hyt::test
