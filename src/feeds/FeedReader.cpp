@@ -3,10 +3,33 @@
 #include "feeds/FeedDecoder.h"
 #include "feeds/KeywordFeed.h"
 #include "feeds/FeedsLog.h"
-#include "feeds/RssParser.h"
+#include "feeds/FeedParser.h"
 #include "feeds/SourceFetchLog.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+
 namespace hyt {
+
+namespace {
+
+// What relative links in the document are relative to: its web address, or its file.
+QUrl documentUrl(const QString &address)
+{
+    static const QRegularExpression web(QStringLiteral("^(https?|file):"), QRegularExpression::CaseInsensitiveOption);
+    if (address.isEmpty())
+        return {};
+    if (web.match(address.trimmed()).hasMatch())
+        return QUrl(address.trimmed(), QUrl::TolerantMode);
+    return QUrl::fromLocalFile(address);
+}
+
+bool isFeed(const std::optional<RssDocument> &document)
+{
+    return document && document->format != RssDocument::Format::Unknown;
+}
+
+} // namespace
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
@@ -24,10 +47,11 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
             done(std::nullopt, SourceFetchLog::failureOf(result));
             return;
         }
-        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset);
-        if (!document) {
+        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset, request);
+        if (!isFeed(document)) {
             qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
-            done(std::nullopt, SourceFetchLog::notAFeed());
+            // A well-formed document of no feed still lists as empty, as it always did.
+            done(std::move(document), SourceFetchLog::notAFeed());
             return;
         }
         done(std::move(document), QString());
@@ -42,9 +66,10 @@ std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, Pas
         if (result.ok && result.notModified) {
             read.unchanged = true;
         } else if (result.ok) {
-            read.document = readBytes(result.body, result.httpCharset);
-            if (!read.document) {
+            read.document = readBytes(result.body, result.httpCharset, request);
+            if (!isFeed(read.document)) {
                 qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
+                read.document.reset();
                 read.failure = SourceFetchLog::notAFeed();
             }
         } else {
@@ -57,14 +82,15 @@ std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, Pas
     });
 }
 
-std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset)
+std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,
+                                                const QString &address)
 {
     const QString text = FeedDecoder::decode(bytes, httpCharset);
     // Decoding never fails; bytes that did not fit became U+FFFD.
     if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
         qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
                             << "became U+FFFD";
-    return RssParser::parse(text);
+    return FeedParser::parse(text, documentUrl(address));
 }
 
 } // namespace hyt

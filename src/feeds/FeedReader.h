@@ -29,7 +29,9 @@ public:
     // from failures when the document is unchanged or the source was held back.
     std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);
 
-    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {});
+    // Any format FeedParser knows; relative Atom links resolve against `address`.
+    static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {},
+                                                const QString &address = {});
 
 private:
     Fetcher &m_fetcher;
