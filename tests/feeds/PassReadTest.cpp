@@ -10,8 +10,10 @@
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
+#include "support/TimeZoneScope.h"
 #include "support/Wait.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
     LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/500"), answer(500, "oops"));
     server.setResponse(QStringLiteral("/page"), answer(200, "<html><body><p>不是订阅源<br></body></html>"));
+    server.setResponse(QStringLiteral("/xhtml"), answer(200, "<html xmlns='http://www.w3.org/1999/xhtml'><p>页</p></html>"));
     server.setResponse(QStringLiteral("/big"), answer(200, QByteArray(8192, 'x')));
     Response late = answer(200, rssDocumentOf(QStringLiteral("t"), 2));
     late.delayMs = 2000;
@@ -73,6 +76,7 @@ TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
         {server.url(QStringLiteral("/500")), QStringLiteral("服务器错误 500")},
         {server.url(QStringLiteral("/nothing")), QStringLiteral("服务器错误 404")},
         {server.url(QStringLiteral("/page")), QStringLiteral("不是RSS/Atom文档")},
+        {server.url(QStringLiteral("/xhtml")), QStringLiteral("不是RSS/Atom文档")},
         {server.url(QStringLiteral("/big")), QStringLiteral("文件过大")},
         {server.url(QStringLiteral("/late")), QStringLiteral("超时(30秒)")},
         {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), QStringLiteral("无法连接")},
@@ -183,4 +187,48 @@ TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
     EXPECT_EQ(last("/busy").when, refused);
     EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
     EXPECT_EQ(last("/ok").newItems, 0);
+}
+
+// Sources added by address: the entries of an Atom feed and the items of an
+// RSS 1.0 document are stored like an RSS 2.0 channel's.
+TEST(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
+{
+    const TimeZoneScope zone("Asia/Shanghai");
+    const auto fixture = [](const char *name) {
+        QFile file(QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    db.exec(QStringLiteral("delete from newrss"));
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/atom"), answer(200, fixture("atom-gbk-declared.xml")));
+    server.setResponse(QStringLiteral("/rdf"), answer(200, fixture("rss1-gb2312-declared.xml")));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('A', '%1', -1)").arg(server.url(QStringLiteral("/atom"))));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('R', '%1', -1)").arg(server.url(QStringLiteral("/rdf"))));
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    cycle.resetSharedState();
+
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(db.joined(QStringLiteral("select r.bt || '|' || n.bt || '|' || n.lj || '|' || n.rq || '|' || n.zz || '|' "
+                                       "|| ifnull(n.rqday, '-') from newrss n join rssid r on r.id = n.id order by n.rowid")),
+              QStringLiteral("A|第一条 <b>经济</b> &amp; 增长|http://news.example/atom/1.html|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
+                             "A|第二条：“引号” & 'single'|http://news.example/other/2.html|2026-12-22T09:00:00Z|编辑部|2026-12-22\n"
+                             "A|第三条 粗体|http://elsewhere.example/3|2026-12-22T10:00:00+08:00|编辑部|2026-12-22\n"
+                             "A|第四条|http://news.example/atom/4.html||编辑部|-\n"
+                             "R|第一条：经济增长|http://news.example/1|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
+                             "R|第二条 <b>“引号”</b>|http://news.example/2|||-"));
 }
