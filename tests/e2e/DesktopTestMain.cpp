@@ -16,8 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The web view needs a real X display, and the display has to exist before the
-// QApplication does, so this executable brings up its own Xvfb and icewm first.
+// Widgets on a real X display with a real window manager (the web view, the
+// pointer's tooltips): the display has to exist before the QApplication does,
+// so each such test executable brings up its own Xvfb and icewm first.
 
 namespace {
 
