@@ -70,6 +70,28 @@ bool canWrite(const QSqlDatabase &db)
     return probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
 }
 
+// Files from before the store folded case keep their text indexes in SQLite's
+// ASCII-only order, where a folded find can miss rows (and store a duplicate).
+// They are put in the store's order once; rows and schema stay as they are.
+constexpr int kFoldedIndexesVersion = 2;
+
+void orderIndexesByCaseFolding(const QSqlDatabase &db)
+{
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()
+        || version.value(0).toInt() >= kFoldedIndexesVersion)
+        return;
+    version.finish();
+    QSqlQuery step(db);
+    const bool done = step.exec(QStringLiteral("BEGIN IMMEDIATE")) && step.exec(QStringLiteral("REINDEX NOCASE"))
+        && step.exec(QStringLiteral("PRAGMA user_version = %1").arg(kFoldedIndexesVersion))
+        && step.exec(QStringLiteral("COMMIT"));
+    if (!done) {
+        qCWarning(hytStore) << "cannot order the text indexes:" << step.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
 } // namespace
 
 DatabaseView::DatabaseView()
@@ -129,6 +151,7 @@ bool DatabaseView::open()
     }
     if (openAs(QStringLiteral("?mode=rw"))) {
         if (canWrite(QSqlDatabase::database(m_connection, false))) {
+            orderIndexesByCaseFolding(QSqlDatabase::database(m_connection, false));
             m_opened = true;
             return true;
         }

@@ -1,7 +1,8 @@
 -- The delivered database. Text is compared without regard to letter case, as
 -- every lookup of the reader expects; booleans are -1 (true) and 0 (false).
 PRAGMA journal_mode = WAL;
-PRAGMA user_version = 1;
+-- 2: the text indexes are ordered by the store's own case folding.
+PRAGMA user_version = 2;
 
 CREATE TABLE rssid (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -5,6 +5,9 @@
 
 #include "support/QtPrinters.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace hyt;
@@ -84,6 +87,37 @@ TEST(CaseFolding, TheIndexesServeTheFoldedFindsAndStayConsistent)
     EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX newrss_bt"))) << plan.toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where bt = 'έκτακτο νέο 17 strasse'")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where lj = 'http://élan.example/17'")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A file written before: SQLite's own NOCASE ordered its indexes, where Ω
+// sorts before α; folded, ω sorts after it.
+TEST(CaseFolding, AnOlderFilesIndexesAreOrderedOnceAndItsRowsKept)
+{
+    TempDatabase db;
+    {
+        QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        older.setDatabaseName(db.path());
+        ASSERT_TRUE(older.open());
+        QSqlQuery q(older);
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma user_version = 1")));
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('1', 'Ω %1', 'a')").arg(i)));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('1', 'α %1', 'b')").arg(i)));
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("reindex nocase")));
+        q.finish();
+        older.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+    DatabaseView items;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    ASSERT_TRUE(items.findFirst(QStringLiteral("bt"), QStringLiteral("ω 50")));
+    EXPECT_FALSE(items.noMatch());
+    EXPECT_EQ(db.scalar(QStringLiteral("pragma user_version")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 200);
     EXPECT_EQ(db.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
 }
 
