@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
+  libxcb1-dev
   xvfb icewm x11-utils xauth fonts-wqy-zenhei
   dpkg-dev file
 )

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "app/TerminationWatcher.h"
 #include "feeds/FeedReader.h"
-#include "feeds/SourceFetchLog.h"
+#include "feeds/ReaderState.h"
 #include "mainwindow/OtherWindows.h"
-#include "platform/NetworkFetcher.h"
-#include "platform/QtFileDialogs.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtShell.h"
 #include "promotions/PromotionLists.h"
 #include "sources/SourceDisplay.h"
 #include "store/ProgramSettings.h"
-#include "store/StoreLocation.h"
 #include "views/ItemOpener.h"
 
 #include <QObject>
@@ -24,21 +18,56 @@ namespace hyt {
 class AboutBox;
 class Autostart;
 class BannerFallback;
+class BrowserPane;
+class Fetcher;
+class FileDialogs;
 class HistoryWindow;
 class LatestNewsPopup;
 class MainWindow;
-class QtTray;
+class MessageBoxes;
+class Shell;
 class SourcesWindow;
+class Tray;
 
-// Owns the program's windows and the platform pieces they share, and wires
-// them together. The program ends when the main window closes for good.
+// Owns the reader's state and the program's windows, and wires them together.
+// Its platform pieces are handed in, so the wiring runs as well on a desktop
+// as offscreen with fakes. The program ends when the main window closes for good.
 class Application : public QObject, private OtherWindows, private SourceDisplay, private ItemOpener {
     Q_OBJECT
 public:
-    explicit Application(QObject *parent = nullptr);
+    // Borrowed for the application's life.
+    struct Platform {
+        Fetcher *fetcher = nullptr;
+        Shell *shell = nullptr;
+        Tray *tray = nullptr;
+        BrowserPane *browser = nullptr;
+        Autostart *autostart = nullptr;
+        MessageBoxes *boxes = nullptr;
+        FileDialogs *files = nullptr;
+        QString executablePath;     // the program file, for the logon entry
+        QString dataFolder;         // the folder of the reader's files: the address list
+        QString databasePath;
+        ProgramSettings settings;
+    };
+
+    explicit Application(const Platform &platform, QObject *parent = nullptr);
     ~Application() override;
 
     void start();
+    // The tray's exit command, also taken when the session or a signal ends the program.
+    void Exit();
+
+    MainWindow &mainWindow() { return *m_main; }
+    ReaderState &state() { return m_state; }
+    // The other windows while they are open, else null.
+    QWidget *popup() const;
+    QWidget *history() const;
+    QWidget *about() const;
+    QWidget *sources() const;
+
+Q_SIGNALS:
+    // The main window has closed for good, the tray icon is down.
+    void ended();
 
 private:
     // OtherWindows: each window exists once, modeless and without an owner.
@@ -54,22 +83,11 @@ private:
     void MarkItemRead(const QString &link) override;
 
     void end();
-    void showMainWindow();
     QList<QWidget *> otherWindows() const;
 
-    // Where the database, the address list and the ini file are.
-    StoreLocation m_location;
-    ProgramSettings m_settings;
-    QString m_executable;
-    NetworkFetcher m_fetcher;
-    FeedReader m_reader{m_fetcher};
-    // The last fetch of every source, for the windows that show it.
-    SourceFetchLog m_fetchLog;
-    QtShell m_shell;
-    QtMessageBoxes m_boxes;
-    QtFileDialogs m_files;
-    std::unique_ptr<Autostart> m_autostart;
-    std::unique_ptr<QtTray> m_tray;
+    Platform m_platform;
+    FeedReader m_reader;
+    ReaderState m_state;
     PromotionLists m_promotions;
     std::unique_ptr<MainWindow> m_main;
     BannerFallback *m_banner = nullptr;
@@ -77,7 +95,6 @@ private:
     QPointer<HistoryWindow> m_history;
     QPointer<AboutBox> m_about;
     QPointer<SourcesWindow> m_sources;
-    TerminationWatcher m_termination;
 };
 
 } // namespace hyt

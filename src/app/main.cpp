@@ -1,5 +1,7 @@
 #include "app/Application.h"
+#include "app/DesktopPlatform.h"
 #include "app/OpmlCommand.h"
+#include "app/TerminationWatcher.h"
 #include "mainwindow/ProgramIcons.h"
 
 #include <QApplication>
@@ -25,7 +27,13 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
 
-    hyt::Application reader;
+    hyt::DesktopPlatform desktop;
+    hyt::Application reader(desktop.pieces());
+    QObject::connect(&reader, &hyt::Application::ended, &app, &QCoreApplication::quit);
+    // A signal or the session's end leaves the same orderly way as the tray's exit.
+    hyt::TerminationWatcher termination;
+    QObject::connect(&termination, &hyt::TerminationWatcher::terminationRequested, &reader, &hyt::Application::Exit);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::Exit);
     reader.start();
     return app.exec();
 }

@@ -31,8 +31,6 @@ FeedIngestion::~FeedIngestion()
 {
     if (m_showing)
         m_showing->cancel();
-    for (const auto &[key, ticket] : m_collecting)
-        ticket->cancel();
 }
 
 void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId, ListDone done)
@@ -51,22 +49,6 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
             m_fetchLog->record(source, {QDateTime::currentDateTime(), int(rows.size()), stored, failure});
         finish(rows);
     });
-}
-
-void FeedIngestion::RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
-                                  CollectDone done)
-{
-    const quint64 key = ++m_lastKey;
-    m_collecting.emplace(key, m_reader.read(address, [this, key, sourceId, sourceName, done = std::move(done)](
-                                                         std::optional<RssDocument> document) {
-        const QString id = sourceId, name = sourceName;
-        const CollectDone finish = done;
-        m_collecting.erase(key);
-        if (document)
-            collectDocument(*document, id, name);
-        if (finish)
-            finish();
-    }));
 }
 
 bool FeedIngestion::findStored(const QString &title)

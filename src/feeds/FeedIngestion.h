@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace hyt {
@@ -25,7 +24,6 @@ class SourceFetchLog;
 class FeedIngestion {
 public:
     using ListDone = std::function<void(const QList<NewsListRow> &)>;
-    using CollectDone = std::function<void()>;
 
     FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems);
     ~FeedIngestion();
@@ -35,16 +33,13 @@ public:
     // supersedes an unfinished one, whose callback is then never called.
     void RssXmlPrase(const QString &address, const QString &sourceId, ListDone done);
 
-    // Background variant: stores what is new and appends it to NewItems.
-    void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName,
-                       CollectDone done = {});
-
     // Where showing a source records its fetch; none when null.
     void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
 
-    // The same two operations on a document already read.
+    // The same on a document already read.
     QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId);
-    // Returns how many new items the document held.
+    // The update cycle's part, on a document its pass has read: stores what is
+    // new and appends it to NewItems. Returns how many new items the document held.
     int collectDocument(const RssDocument &document, const QString &sourceId, const QString &sourceName);
 
 private:
@@ -57,8 +52,6 @@ private:
     NewItems &m_newItems;
     SourceFetchLog *m_fetchLog = nullptr;
     std::shared_ptr<FetchTicket> m_showing;
-    std::map<quint64, std::shared_ptr<FetchTicket>> m_collecting;
-    quint64 m_lastKey = 0;
 };
 
 } // namespace hyt

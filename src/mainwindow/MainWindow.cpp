@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "feeds/FeedReader.h"
 #include "mainwindow/OtherWindows.h"
 #include "mainwindow/ProgramIcons.h"
 #include "mainwindow/ProportionalLayout.h"
@@ -8,11 +7,12 @@
 #include "platform/LinkLabel.h"
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "platform/WindowConventions.h"
+#include "skin/Skin.h"
 #include "store/ReadMarks.h"
 #include "store/StoreFlag.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,10 +23,7 @@ namespace hyt {
 
 namespace {
 
-const QColor kDarkRed(192, 0, 0);       // &H000000C0&
-const QColor kLinkBlue(0, 0, 192);      // &H00C00000&
-const QColor kViewedRed(255, 0, 0);     // colour value 255
-const QColor kHoverRed(255, 0, 0);
+using Looks = WindowConventions;
 
 struct LinkLabelPlace {
     const char16_t *caption;
@@ -46,13 +43,10 @@ constexpr LinkLabelPlace kLabel3[] = {
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_ingestion(*services.reader, m_data1, m_newItems)
-    , m_cycle(*services.reader, m_ingestion, m_data2, m_newItems, *this)
+    , m_state(*services.state)
     , m_trayModule(*services.tray)
     , m_links(*services.shell)
 {
-    m_cycle.setFetchLog(services.fetchLog);
-    m_ingestion.setFetchLog(services.fetchLog);
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(QStringLiteral("鸿阅台"));
     setWindowIcon(ProgramIcons::programIcon());
@@ -70,15 +64,19 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
         if (m_timer4Action)
             m_timer4Action();
     });
-    m_trayModule.setPopupHooks([this] { return m_cycle.PopupPending() != 0; }, [this] { m_cycle.clearPopupPending(); },
+    m_state.setTrayIcons(this);
+    m_trayModule.setPopupHooks([this] { return cycle().PopupPending() != 0; }, [this] { cycle().clearPopupPending(); },
                                [this] {
                                    if (m_services.others)
                                        m_services.others->showPopup();
                                });
-    connect(&m_cycle, &UpdateCycle::popupPendingChanged, this, [this](bool pending) { m_trayModule.watchHover(pending); });
+    connect(&cycle(), &UpdateCycle::popupPendingChanged, this, [this](bool pending) { m_trayModule.watchHover(pending); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_state.setTrayIcons(nullptr);
+}
 
 QLabel *MainWindow::Label1() const
 {
@@ -91,7 +89,7 @@ void MainWindow::buildControls()
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(Twips::rect(120, 120, 855, 255));
 
-    m_label1 = new LinkLabel(QString(), kDarkRed, Qt::ArrowCursor, this);
+    m_label1 = new LinkLabel(QString(), Looks::kDarkRed, Qt::ArrowCursor, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(Twips::rect(1080, 120, 2055, 255));
     m_label1->setFont(label2->font());
@@ -114,13 +112,13 @@ void MainWindow::buildControls()
     });
 
     for (std::size_t i = 0; i < m_label3.size(); ++i) {
-        m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), kLinkBlue, ProgramIcons::handCursor(), this);
+        m_label3[i] = new LinkLabel(QString::fromUtf16(kLabel3[i].caption), Looks::kLinkBlue, ProgramIcons::handCursor(), this);
         m_label3[i]->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         m_label3[i]->setGeometry(Twips::rect(kLabel3[i].left, 150, kLabel3[i].width, 255));
         connect(m_label3[i], &LinkLabel::clicked, this, [this, i] { OpenLink(m_services.settings.labelLinks.value(int(i))); });
-        connect(m_label3[i], &LinkLabel::hovered, m_label3[i], [label = m_label3[i]] { label->setColour(kHoverRed); });
+        connect(m_label3[i], &LinkLabel::hovered, m_label3[i], [label = m_label3[i]] { label->setColour(Looks::kHoverRed); });
     }
-    auto *label4 = new LinkLabel(QStringLiteral("关于"), kLinkBlue, ProgramIcons::handCursor(), this);
+    auto *label4 = new LinkLabel(QStringLiteral("关于"), Looks::kLinkBlue, ProgramIcons::handCursor(), this);
     label4->setObjectName(QStringLiteral("Label4"));
     label4->setGeometry(Twips::rect(12360, 150, 375, 225));
     connect(label4, &LinkLabel::clicked, this, [this] {
@@ -146,15 +144,8 @@ void MainWindow::buildList()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvItem"));
     m_list->setGeometry(Twips::rect(120, 480, 12675, 6855));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setSectionsMovable(false);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            openItem(item->text(1));
-    });
+    Looks::setUpReportList(m_list);
+    Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openItem(item->text(1)); });
 }
 
 void MainWindow::buildPictures()
@@ -184,17 +175,9 @@ void MainWindow::buildMenu()
 
 void MainWindow::Load()
 {
+    SkinWindow(this);
     m_exitRequested = false;
-    m_cycle.resetSharedState();
-
-    for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
-        view->setDatabaseName(m_services.databasePath);
-    m_data1.setRecordSource(QStringLiteral("newrss"));
-    m_data2.setRecordSource(QStringLiteral("rssid"));
-    m_data3.setRecordSource(QStringLiteral("csb"));
-    m_data3.refresh();
-    m_data2.refresh();
-    m_data1.refresh();
+    m_state.open();
 
     // Unreadable settings keep the program in the tray, where it can always be reached.
     m_startHidden = settingIsOn(QStringLiteral("yc"));
@@ -212,17 +195,29 @@ void MainWindow::Load()
         m_services.browser->navigate(QUrl(m_services.settings.bannerAddress));
     }
 
-    m_cycle.start();
+    cycle().start();
     m_timer4.start();
-    if (!m_startHidden)
+    if (m_startHidden)
+        setWindowState(Qt::WindowMaximized);   // the first show, whenever it comes
+    else
         showMaximized();
+}
+
+void MainWindow::bringUp()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
 }
 
 bool MainWindow::settingIsOn(const QString &name)
 {
-    if (!m_data3.findFirst(QStringLiteral("csm"), name) || m_data3.noMatch())
+    DatabaseView &settings = m_state.settings();
+    if (!settings.findFirst(QStringLiteral("csm"), name) || settings.noMatch())
         return true;
-    return StoreFlag::isOn(m_data3.value(QStringLiteral("cs")));
+    return StoreFlag::isOn(settings.value(QStringLiteral("cs")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -258,7 +253,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
     if (childAt(event->position().toPoint()))
         return;
     for (LinkLabel *label : m_label3)
-        label->setColour(kLinkBlue);
+        label->setColour(Looks::kLinkBlue);
 }
 
 void MainWindow::dockBottomPane()
@@ -274,9 +269,16 @@ void MainWindow::changeEvent(QEvent *event)
         return;
     // Minimised, the program lives on in the tray only.
     if (isMinimized())
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::hideIfMinimised, Qt::QueuedConnection);
     else if (!isMaximized() && !isFullScreen())
         show();
+}
+
+// The window may have been brought back since the minimise was seen.
+void MainWindow::hideIfMinimised()
+{
+    if (isMinimized())
+        hide();
 }
 
 void MainWindow::TraySetIcon(int pictureIndex)
@@ -289,7 +291,7 @@ void MainWindow::RssXmlPrase(const QString &address, const QString &sourceId)
 {
     m_list->setEnabled(true);
     m_list->clear();
-    m_ingestion.RssXmlPrase(address, sourceId, [this](const QList<NewsListRow> &rows) { showRows(rows); });
+    m_state.ingestion().RssXmlPrase(address, sourceId, [this](const QList<NewsListRow> &rows) { showRows(rows); });
 }
 
 void MainWindow::showRows(const QList<NewsListRow> &rows)
@@ -299,15 +301,10 @@ void MainWindow::showRows(const QList<NewsListRow> &rows)
     for (const NewsListRow &row : rows) {
         auto *item = new QTreeWidgetItem(QStringList{row.title, row.link, row.author, row.date});
         if (row.viewed)
-            item->setForeground(0, kViewedRed);
+            item->setForeground(0, Looks::kViewedRed);
         items.append(item);
     }
     m_list->addTopLevelItems(items);
-}
-
-void MainWindow::RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName)
-{
-    m_ingestion.RssXmlPrasekk(address, sourceId, sourceName);
 }
 
 void MainWindow::openItem(const QString &link)
@@ -325,7 +322,7 @@ void MainWindow::OpenLink(const QString &link)
 
 void MainWindow::MarkItemRead(const QString &link)
 {
-    ReadMarks::MarkItemRead(m_data1, link);
+    ReadMarks::MarkItemRead(m_state.items(), link);
 }
 
 void MainWindow::OpenSite(const QString &link)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "feeds/FeedIngestion.h"
-#include "feeds/NewItems.h"
+#include "feeds/ReaderState.h"
 #include "feeds/TrayIconSwitch.h"
-#include "feeds/UpdateCycle.h"
 #include "mainwindow/TrayModule.h"
 #include "platform/LinkOpener.h"
-#include "store/DatabaseView.h"
 #include "store/ProgramSettings.h"
 
 #include <QLabel>
@@ -24,11 +21,9 @@ class QTreeWidget;
 namespace hyt {
 
 class BrowserPane;
-class FeedReader;
 class LinkLabel;
 class OtherWindows;
 class Shell;
-class SourceFetchLog;
 class Tray;
 
 // The program's first and central window, "form1": the current source's news
@@ -39,15 +34,13 @@ class MainWindow : public QWidget, private TrayIconSwitch {
     Q_OBJECT
 public:
     struct Services {
-        QString databasePath;
+        // The reader's state; its owner keeps it for the window's life.
+        ReaderState *state = nullptr;
         ProgramSettings settings;
-        FeedReader *reader = nullptr;
         Shell *shell = nullptr;
         Tray *tray = nullptr;
         BrowserPane *browser = nullptr;
         OtherWindows *others = nullptr;
-        // Where the cycle and the shown source record each fetch; may be null.
-        SourceFetchLog *fetchLog = nullptr;
     };
 
     // Design size of the inner area, in pixels (12885 by 8760 twips).
@@ -60,12 +53,13 @@ public:
     // The load handler: opens the store, puts up the tray icon, starts the
     // cycle, and shows the window maximised unless it starts hidden.
     void Load();
+    // Shows the window where the user sees it: one minimised comes back maximised.
+    void bringUp();
     // The tray's exit command: closes every window, then this one.
     void Exit();
 
     // Shows one source's items in the news list.
     void RssXmlPrase(const QString &address, const QString &sourceId);
-    void RssXmlPrasekk(const QString &address, const QString &sourceId, const QString &sourceName);
     void OpenLink(const QString &link);
     void MarkItemRead(const QString &link);
     void OpenSite(const QString &link);
@@ -79,9 +73,9 @@ public:
     QWidget *Picture2(int index) const { return m_picture2.at(index); }
     QMenu *mnuTray() const { return m_trayMenu; }
     QTimer &Timer4() { return m_timer4; }
-    UpdateCycle &cycle() { return m_cycle; }
-    NewItems &newItems() { return m_newItems; }
-    DatabaseView &Data1() { return m_data1; }
+    UpdateCycle &cycle() { return m_state.cycle(); }
+    NewItems &newItems() { return m_state.newItems(); }
+    DatabaseView &Data1() { return m_state.items(); }
     TrayModule &tray() { return m_trayModule; }
     bool ExitRequested() const { return m_exitRequested; }
     bool startsHidden() const { return m_startHidden; }
@@ -106,14 +100,10 @@ private:
     void showRows(const QList<NewsListRow> &rows);
     void openItem(const QString &link);
     void dockBottomPane();
+    void hideIfMinimised();
 
     Services m_services;
-    DatabaseView m_data1;   // items
-    DatabaseView m_data2;   // sources
-    DatabaseView m_data3;   // settings
-    NewItems m_newItems;
-    FeedIngestion m_ingestion;
-    UpdateCycle m_cycle;
+    ReaderState &m_state;
     TrayModule m_trayModule;
     LinkOpener m_links;
     QTimer m_timer4;

@@ -66,7 +66,11 @@ void TrayModule::TrayAdd(QWidget *window, QMenu *menu)
 void TrayModule::TraySetTip(const QString &text)
 {
     m_tip = tipText(text);
-    m_tray.setTip(m_tip);
+    // The padding belongs to the record, not to what the user reads.
+    qsizetype end = m_tip.size();
+    while (end > 0 && m_tip.at(end - 1) == u' ')
+        --end;
+    m_tray.setTip(m_tip.left(end));
 }
 
 void TrayModule::TraySetIcon(const QWidget *picture)

@@ -56,6 +56,7 @@ public:
     // While items wait, the tray reports the pointer over its icon.
     void watchHover(bool on);
 
+    // The record's tip, 64 characters; the tray shows it without trailing blanks.
     QString lastTip() const { return m_tip; }
 
 private:

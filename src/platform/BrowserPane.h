@@ -17,7 +17,9 @@ namespace hyt {
 // - A load that fails emits navigationError() once. Loading "about:blank" or a
 //   document written by writeDocument() never does.
 // - setSilent(true): the page can raise no dialogs (script errors, alerts).
-// - Links the page opens in a new window go to the user's browser instead.
+// - Every navigation the user starts by clicking in the pane (a link of any
+//   target, a form) goes to the user's browser instead; the pane only ever
+//   shows what navigate() or writeDocument() put there.
 class BrowserPane : public QObject {
     Q_OBJECT
 public:

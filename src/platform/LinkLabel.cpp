@@ -7,8 +7,11 @@
 namespace hyt {
 
 LinkLabel::LinkLabel(const QString &caption, const QColor &colour, const QCursor &cursor, QWidget *parent)
-    : QLabel(caption, parent)
+    : QLabel(parent)
 {
+    // Captions come from feeds and documents too: text, never markup.
+    setTextFormat(Qt::PlainText);
+    setText(caption);
     QFont font = SongFont::font(10.5);
     font.setUnderline(true);
     setFont(font);

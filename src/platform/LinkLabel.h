@@ -5,7 +5,7 @@
 
 namespace hyt {
 
-// A label that reads as a link: "宋体" 10.5 pt underlined, the link cursor, a
+// A label that reads as a link, its caption plain text: "宋体" 10.5 pt underlined, the link cursor, a
 // click signal and a hover signal. The pointer's moves over it stay with it,
 // so the surface beneath sees only moves over its bare parts.
 class LinkLabel : public QLabel {

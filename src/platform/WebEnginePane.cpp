@@ -9,7 +9,7 @@
 namespace hyt {
 
 // A page that raises no dialogs when silent and sends new windows, and every
-// click in a written page, outside.
+// click, outside.
 class SilentPage final : public QWebEnginePage {
 public:
     SilentPage(std::function<void(const QUrl &)> openExternally, QObject *parent)
@@ -42,10 +42,11 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 
-    // Inside the written page a click never moves the pane: the browser takes it.
+    // A click never moves the pane, whatever page it shows and whatever the
+    // link's target: the user's browser takes it. The pane keeps its own page.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (written && type == NavigationTypeLinkClicked) {
+        if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) {
             m_openExternally(url);
             return false;
         }

@@ -7,13 +7,14 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Twips.h"
 #include "sources/OpmlMenu.h"
+#include "platform/WindowConventions.h"
+#include "skin/Skin.h"
 #include "sources/SourceDisplay.h"
 #include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
 #include "store/StoreFlag.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,8 +29,7 @@ namespace hyt {
 
 namespace {
 
-const QColor kDarkRed(192, 0, 0);   // &H000000C0&
-const QColor kNavy(0, 0, 128);      // &H00800000&
+using Looks = WindowConventions;
 
 const QString kNameAndAddress = QStringLiteral("请输入名称和地址!");
 
@@ -41,12 +41,6 @@ Control *place(Control *control, const char *name, const QRect &rect)
     return control;
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
 
 
 } // namespace
@@ -57,9 +51,7 @@ SourcesWindow::SourcesWindow(const Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("RSS源"));
-    // A tool window has no taskbar button on Windows nor on the X11 desktops.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Looks::makeToolWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(kDesignWidth, kDesignHeight);
@@ -94,26 +86,22 @@ void SourcesWindow::buildAddRow()
     m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", Twips::rect(7080, 120, 975, 495));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &SourcesWindow::addSource);
+    // Enter in either box presses 添加 (a pressed button does nothing while a probe runs).
+    for (QLineEdit *box : {m_text1, m_text2})
+        connect(box, &QLineEdit::returnPressed, m_command1, &QPushButton::click);
 
     m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", Twips::rect(360, 650, 1215, 255));
     m_option2->setChecked(true);
     m_option1 = place(new QRadioButton(QStringLiteral("全文关键词"), this), "Option1", Twips::rect(1800, 650, 1215, 255));
     auto *label3 = place(new QLabel(QStringLiteral("只输入名称为关键词资讯,自动更新请在名称前打\"√\"。"), this), "Label3",
                          Twips::rect(3480, 690, 4545, 255));
-    setTextColour(label3, kDarkRed);
+    Looks::setTextColour(label3, Looks::kDarkRed);
 }
 
 void SourcesWindow::buildList()
 {
     m_list = place(new QTreeWidget(this), "ListRss", Twips::rect(120, 960, 8055, 4815));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setSectionsMovable(false);
-    // The address column keeps its design width instead of filling the rest.
-    m_list->header()->setStretchLastSection(false);
-    ListColumns::apply(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
+    Looks::setUpReportList(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); }});
@@ -130,7 +118,7 @@ void SourcesWindow::buildOptionBoxes()
     m_check3 = place(new QCheckBox(QStringLiteral("隐藏主窗口"), this), "Check3", Twips::rect(4560, 5880, 1215, 375));
     m_check4 = place(new QCheckBox(QStringLiteral("关闭为最小化"), this), "Check4", Twips::rect(6120, 5880, 1575, 375));
     for (QCheckBox *box : {m_check2, m_check3, m_check4}) {
-        setTextColour(box, kNavy);
+        Looks::setTextColour(box, Looks::kNavy);
         box->setChecked(true);
     }
     // toggled, not clicked: the set-up at load must act as a click does, and only on a change.
@@ -141,6 +129,7 @@ void SourcesWindow::buildOptionBoxes()
 
 void SourcesWindow::Load()
 {
+    SkinWindow(this);
     m_data3.setDatabaseName(m_services.databasePath);
     m_data3.setRecordSource(QStringLiteral("rssid"));
     m_data3.refresh();

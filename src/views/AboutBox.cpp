@@ -4,6 +4,7 @@
 #include "platform/Shell.h"
 #include "platform/SongFont.h"
 #include "platform/Twips.h"
+#include "platform/WindowConventions.h"
 #include "views/ItemOpener.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ namespace hyt {
 
 namespace {
 
-const QColor kBlue(0, 0, 255);   // &H00FF0000&
+using Looks = WindowConventions;
 
 QString description()
 {
@@ -33,8 +34,7 @@ AboutBox::AboutBox(const Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Dialog1"));
     setWindowTitle(QStringLiteral("程序说明"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Looks::makeToolWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::rect(0, 0, 6495, 3495).size());
 
@@ -63,15 +63,13 @@ QLabel *AboutBox::addLabel(const char *name, const QString &caption, const QRect
     label->setGeometry(place);
     label->setTextFormat(Qt::PlainText);
     label->setFont(SongFont::font(pointSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kBlue);
-    label->setPalette(palette);
+    Looks::setTextColour(label, Looks::kBlue);
     return label;
 }
 
 void AboutBox::addLink(const char *name, const QString &caption, const QRect &place, void (AboutBox::*open)())
 {
-    auto *label = new LinkLabel(caption, kBlue, m_services.linkCursor, this);
+    auto *label = new LinkLabel(caption, Looks::kBlue, m_services.linkCursor, this);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     QFont font = SongFont::font(9);

@@ -2,13 +2,14 @@
 
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "platform/WindowConventions.h"
+#include "skin/Skin.h"
 #include "store/StoreFlag.h"
 #include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,10 +21,17 @@ namespace hyt {
 
 namespace {
 
-const QColor kDarkRed(192, 0, 0);     // &H000000C0&
-const QColor kBlue(0, 0, 192);        // &H00C00000&
-const QColor kViewedRed(255, 0, 0);
+using Looks = WindowConventions;
 
+
+// The day box is one stop of Tab, not one per part of the date.
+class DayEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
@@ -33,12 +41,6 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, const Q
     return label;
 }
 
-void colourText(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -48,12 +50,11 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("查询历史记录"));
-    // A tool window gets no taskbar button; the hints leave only the close box.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Looks::makeToolWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(kDesignWidth, kDesignHeight);
+    SkinWindow(this);
     buildControls();
 
     m_data1.setDatabaseName(m_services.databasePath);
@@ -82,7 +83,7 @@ void HistoryWindow::buildControls()
     m_combo1->setCompleter(nullptr);
 
     label(this, "Label1", QStringLiteral("日期:"), Twips::rect(5640, 225, 495, 255));
-    m_dtPicker1 = new QDateEdit(QDate::currentDate(), this);
+    m_dtPicker1 = new DayEdit(QDate::currentDate(), this);
     m_dtPicker1->setObjectName(QStringLiteral("DTPicker1"));
     m_dtPicker1->setGeometry(Twips::rect(6240, 120, 1695, 350));
     m_dtPicker1->setCalendarPopup(true);
@@ -91,14 +92,17 @@ void HistoryWindow::buildControls()
     auto *ok = new QPushButton(QStringLiteral("查询"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setGeometry(Twips::rect(8160, 60, 1215, 495));
+    // Enter in the title or source box runs the query.
     ok->setAutoDefault(false);
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &HistoryWindow::query);
 
     buildList();
 
-    colourText(label(this, "Label4", QStringLiteral("红色标题为已查看。"), Twips::rect(360, 6240, 2055, 255)), kDarkRed);
+    Looks::setTextColour(label(this, "Label4", QStringLiteral("红色标题为已查看。"), Twips::rect(360, 6240, 2055, 255)),
+                         Looks::kDarkRed);
     m_label5 = label(this, "Label5", QString(), Twips::rect(2040, 6240, 3375, 255));
-    colourText(m_label5, kBlue);
+    Looks::setTextColour(m_label5, Looks::kLinkBlue);
 }
 
 void HistoryWindow::buildList()
@@ -106,13 +110,8 @@ void HistoryWindow::buildList()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(120, 600, 9375, 5535));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setSectionsMovable(false);
-    ListColumns::apply(m_list, {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}});
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryWindow::openRow);
+    Looks::setUpReportList(m_list, {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}});
+    Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 }
 
 void HistoryWindow::fillSources()
@@ -150,7 +149,7 @@ void HistoryWindow::addRow()
         texts << m_data1.value(QLatin1String(column)).toString();
     auto *row = new QTreeWidgetItem(m_list, texts);
     if (StoreFlag::isOn(m_data1.value(QStringLiteral("kk"))))
-        row->setForeground(0, kViewedRed);
+        row->setForeground(0, Looks::kViewedRed);
 }
 
 void HistoryWindow::openRow(QTreeWidgetItem *item)

@@ -4,10 +4,11 @@
 #include "feeds/UpdateCycle.h"
 #include "platform/ListColumns.h"
 #include "platform/Twips.h"
+#include "platform/WindowConventions.h"
+#include "skin/Skin.h"
 #include "views/ItemOpener.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -55,13 +56,8 @@ void LatestNewsPopup::buildControls()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(0, 840, 6015, 5295));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setSectionsMovable(false);
-    m_list->header()->setStretchLastSection(false);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &LatestNewsPopup::openRow);
+    WindowConventions::setUpReportList(m_list);
+    WindowConventions::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 
     m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
@@ -75,6 +71,7 @@ void LatestNewsPopup::buildControls()
 
 void LatestNewsPopup::Load()
 {
+    SkinWindow(this);
     if (m_services.cycle)
         m_services.cycle->popupOpened();
 

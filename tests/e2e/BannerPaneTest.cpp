@@ -114,5 +114,38 @@ TEST_F(BannerPaneTest, LinksOfTheWrittenPageOpenInTheBrowserOnly)
     EXPECT_EQ(server.totalRequests(), 0) << "the program itself loaded a link";
 }
 
+TEST_F(BannerPaneTest, LinksOfTheMakersPageOpenInTheBrowserAndThePaneStays)
+{
+    LoopbackHttpServer::Response page;
+    page.body = "<html><body style='margin:0'>"
+                "<a id='plain' href='/elsewhere/plain' style='display:block;height:30px'>plain</a>"
+                "<a id='blank' href='/elsewhere/blank' target='_blank' style='display:block;height:30px'>blank</a>"
+                "<a id='top' href='/elsewhere/top' target='_top' style='display:block;height:30px'>top</a>"
+                "</body></html>";
+    page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    server.setResponse(QStringLiteral("/banner.html"), page);
+    const QUrl banner(server.url(QStringLiteral("/banner.html")));
+    pane.navigate(banner);
+    ASSERT_TRUE(waitUntil([&] { return evaluate(view(), QStringLiteral("document.links.length")).toInt() == 3; }, 60s));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view()));
+    QWidget *surface = view()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+
+    const char *names[] = {"plain", "blank", "top"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, centreOfLink(i));
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == i + 1; }, 20s)) << "the link did not reach the browser";
+        EXPECT_EQ(opened[i], QUrl(server.url(QStringLiteral("/elsewhere/%1").arg(QLatin1String(names[i])))));
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(view()->url(), banner);
+    EXPECT_EQ(evaluate(view(), QStringLiteral("document.links.length")).toInt(), 3);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/elsewhere/plain")) + server.requestCount(QStringLiteral("/elsewhere/blank"))
+                  + server.requestCount(QStringLiteral("/elsewhere/top")),
+              0)
+        << "the pane itself loaded a link";
+}
+
 } // namespace
 } // namespace hyt::test

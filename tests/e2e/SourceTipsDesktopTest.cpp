@@ -10,6 +10,7 @@
 #include "store/DatabaseView.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
@@ -34,6 +35,15 @@ class NoTray : public TrayIconSwitch {
 public:
     void TraySetIcon(int) override {}
 };
+
+// Moves the real pointer through the X server onto `local` of `widget`. Where
+// the window is comes from the X server: Qt's idea of it may be off by the
+// window manager's frame.
+void pointAt(QWidget *widget, const QPoint &local)
+{
+    QWidget *window = widget->window();
+    QCursor::setPos(PrivateDesktop::origin(window->winId()) + widget->mapTo(window, local));
+}
 
 // The tooltip window the pointer brought up, when the desktop shows one.
 QWidget *shownToolTip()
@@ -103,9 +113,8 @@ TEST(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
     ASSERT_EQ(deadRow->text(1), dead);
     EXPECT_EQ(deadRow->foreground(0).color(), SourceFetchTips::failedColour());
 
-    // The pointer moves the way the user's would: through the X server.
     const QRect name = list->visualItemRect(deadRow);
-    QCursor::setPos(list->viewport()->mapToGlobal(QPoint(name.left() + 40, name.center().y())));
+    pointAt(list->viewport(), QPoint(name.left() + 40, name.center().y()));
     const QString expected = SourceFetchTips::text(log.last(dead));
     ASSERT_TRUE(expected.endsWith(QStringLiteral("失败：无法连接"))) << expected.toStdString();
     EXPECT_TRUE(waitUntil([&] { return shownToolTip() && QToolTip::text() == expected; }, 15s))
@@ -114,7 +123,7 @@ TEST(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
 
     // The working source below it tells what it read.
     const QRect next = list->visualItemRect(list->topLevelItem(1));
-    QCursor::setPos(list->viewport()->mapToGlobal(QPoint(next.left() + 40, next.center().y())));
+    pointAt(list->viewport(), QPoint(next.left() + 40, next.center().y()));
     EXPECT_TRUE(waitUntil([&] { return shownToolTip() && QToolTip::text().endsWith(QStringLiteral("读取 2 条，新增 2 条")); },
                           15s))
         << "shown: " << QToolTip::text().toStdString();

@@ -189,17 +189,3 @@ TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder
     });
     EXPECT_TRUE(waitUntil([&] { return failed; }));
 }
-
-TEST_F(FeedIngestionTest, BackgroundVariantByAddressFillsTheBuffer)
-{
-    LoopbackHttpServer server;
-    LoopbackHttpServer::Response feed;
-    feed.body = rssDocumentOf(QStringLiteral("bg"), 1);
-    server.setResponse(QStringLiteral("/one.xml"), feed);
-    bool done = false;
-    ingestion.RssXmlPrasekk(server.url(QStringLiteral("/one.xml")), QStringLiteral("4"), QStringLiteral("单条"), [&] { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    ASSERT_EQ(newItems.count(), 1);
-    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("bg0"));
-    EXPECT_EQ(newItems.cell(NewItems::SourceName, 1), QStringLiteral("单条"));
-}

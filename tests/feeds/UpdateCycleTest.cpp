@@ -2,6 +2,7 @@
 
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
+#include "feeds/KeywordFeed.h"
 #include "feeds/NewItems.h"
 #include "feeds/TrayIconSwitch.h"
 #include "platform/NetworkFetcher.h"
@@ -232,4 +233,61 @@ TEST_F(UpdateCycleTest, WithoutADatabaseThePassFindsNothing)
     EXPECT_FALSE(passThrough(&UpdateCycle::onTimer3));
     EXPECT_TRUE(cycle.Timer2().isActive());
     EXPECT_EQ(cycle.PopupPending(), 0);
+}
+
+// Whatever tick comes while a pass runs, no second pass starts beside it.
+TEST_F(UpdateCycleTest, NoPassStartsWhileOneStillRuns)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/slow.xml"), rssDocumentOf(QStringLiteral("s"), 1), 500);
+    db.exec(QStringLiteral("update rssid set gx = -1"));
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(cycle.passRunning());
+    cycle.onTimer3();
+    for (int tick = 0; tick < 9; ++tick)
+        cycle.onTimer2();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    QTest::qWait(700);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/slow.xml")), 1);
+    EXPECT_EQ(newItems.count(), 1);
+}
+
+// An empty name is a name: only a null one keeps a source out of the pass.
+TEST_F(UpdateCycleTest, ASourceWithAnEmptyNameIsStillFetched)
+{
+    LoopbackHttpServer::Response response;
+    response.body = rssDocumentOf(QStringLiteral("e"), 1);
+    server.setResponse(QStringLiteral("/empty.xml"), response);
+    addSourceRow(QStringLiteral("''"), QStringLiteral("'%1'").arg(server.url(QStringLiteral("/empty.xml"))), -1);
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/empty.xml")), 1);
+    ASSERT_EQ(newItems.count(), 1);
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 1), QString());
+}
+
+// A keyword source is stored as typed and read with its word percent-encoded:
+// "C#" must not lose its "#" to a fragment, nor "A&B" its "&B" to another key.
+TEST_F(UpdateCycleTest, KeywordSourcesAreReadWithTheWholeWordEncoded)
+{
+    const struct {
+        QString keyword;
+        QString word;
+    } cases[] = {
+        {QStringLiteral("C#"), QStringLiteral("titleC%23")},
+        {QStringLiteral("股市 A&B"), QStringLiteral("title%E8%82%A1%E5%B8%82%20A%26B")},
+    };
+    const QString tail = QStringLiteral("&tn=newsrss&sr=0&cl=2&rn=20&ct=0");
+    int n = 0;
+    for (const auto &c : cases) {
+        LoopbackHttpServer::Response response;
+        response.body = rssDocumentOf(QStringLiteral("kw%1-").arg(n++), 1);
+        server.setResponse(QStringLiteral("/ns?word=") + c.word + tail, response);
+        const QString stored = KeywordFeed::address(server.url(QStringLiteral("/ns")), c.keyword, true);
+        addSourceRow(QStringLiteral("'%1'").arg(c.keyword), QStringLiteral("'%1'").arg(stored), -1);
+    }
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    for (const auto &c : cases)
+        EXPECT_EQ(server.requestCount(QStringLiteral("/ns?word=") + c.word + tail), 1) << c.word.toStdString();
+    EXPECT_EQ(newItems.count(), 2);
 }

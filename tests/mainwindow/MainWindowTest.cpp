@@ -12,6 +12,7 @@
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "support/SkinProbe.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -45,16 +46,19 @@ protected:
 
     MainWindow &window(const QString &databasePath = {})
     {
+        // The old window goes after the new one has taken the browser pane's widget.
+        auto state = std::make_unique<ReaderState>(reader, databasePath.isEmpty() ? db.path() : databasePath);
         MainWindow::Services services;
-        services.databasePath = databasePath.isEmpty() ? db.path() : databasePath;
+        services.state = state.get();
         services.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
         services.settings.labelLinks = labelLinks;
-        services.reader = &reader;
         services.shell = &shell;
         services.tray = &tray;
         services.browser = &browser;
         services.others = &others;
-        m_window = std::make_unique<MainWindow>(services);
+        auto window = std::make_unique<MainWindow>(services);
+        m_window = std::move(window);
+        m_state = std::move(state);
         return *m_window;
     }
 
@@ -96,6 +100,7 @@ protected:
                                  QStringLiteral("https://label4.example/"), QStringLiteral("https://label5.example/")};
 
 private:
+    std::unique_ptr<ReaderState> m_state;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -121,7 +126,8 @@ TEST_F(MainWindowTest, FreshStartShowsAnEmptyDisabledListAndPutsTheTrayUp)
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("当前栏目:"));
 
     EXPECT_TRUE(tray.added);
-    EXPECT_EQ(tray.tip, QStringLiteral("鸿阅台") + QString(61, QLatin1Char(' ')));
+    EXPECT_EQ(w.tray().lastTip(), QStringLiteral("鸿阅台") + QString(61, QLatin1Char(' ')));
+    EXPECT_EQ(tray.tip, QStringLiteral("鸿阅台"));
     EXPECT_EQ(browser.navigations,
               (QList<QUrl>{QUrl(QStringLiteral("about:blank")), QUrl(server.url(QStringLiteral("/banner.html")))}));
     EXPECT_TRUE(browser.silent);
@@ -319,6 +325,37 @@ TEST_F(MainWindowTest, ListShowsTheSourceAndDoubleClickOpensAndMarks)
     EXPECT_NE(list->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
 }
 
+TEST_F(MainWindowTest, EnterOnTheSelectedRowOpensAndMarksItAsADoubleClickDoes)
+{
+    MainWindow &w = window();
+    w.Load();
+    const QString link = QStringLiteral("http://news.example/enter");
+    show(w, rssDocument({{QStringLiteral("第一条"), QStringLiteral("http://news.example/1"), {}, {}},
+                         {QStringLiteral("第二条"), link, {}, {}}}), 2);
+    QTreeWidget *list = w.lvItem();
+    QTest::keyClick(list, Qt::Key_Return);   // nothing selected
+    EXPECT_TRUE(shell.opened.isEmpty());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        shell.opened.clear();
+        list->setCurrentItem(list->topLevelItem(1));
+        QTest::keyClick(list, key);
+        EXPECT_EQ(shell.opened, QList<QUrl>{QUrl(link)});
+    }
+    EXPECT_EQ(db.joined(QStringLiteral("select bt || '=' || kk from newrss order by rowid")), QStringLiteral("第一条=0\n第二条=1"));
+}
+
+// lvItem keeps its design widths, the last column too.
+TEST_F(MainWindowTest, NewsListColumnsHaveTheirDesignWidths)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.resize(1600, 1000);
+    QTreeWidget *list = w.lvItem();
+    const int widths[] = {433, 280, 100, 133};
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(list->columnWidth(column), widths[column]) << column;
+}
+
 TEST_F(MainWindowTest, LinksThatAreNotWebOrMailAreNotOpenedButStillMarked)
 {
     MainWindow &w = window();
@@ -411,4 +448,19 @@ TEST_F(MainWindowTest, HoveredLinkLabelsStayRedUntilTheMouseCrossesTheBareSurfac
     QTest::mouseMove(&w, bare);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(colourOf(label3(w, i)), blue) << i;
+}
+
+TEST_F(MainWindowTest, LoadSkinsTheWindowAndItsButtons)
+{
+    MainWindow &w = window();
+    w.Load();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command3"))));
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("Command2"))));
+    // The bottom pane holds the browser, which holds widgets of its own.
+    QWidget *pane = w.findChild<QWidget *>(QStringLiteral("Picture1"));
+    EXPECT_TRUE(skinAttached(pane));
+    for (QWidget *inner : pane->findChildren<QWidget *>())
+        EXPECT_TRUE(skinAttached(inner)) << inner->objectName().toStdString();
+    EXPECT_TRUE(skinAttached(w.findChild<QWidget *>(QStringLiteral("WebBrowser1"))));
 }

@@ -113,11 +113,24 @@ protected:
     TrayModule module{tray};
 };
 
-TEST_F(TrayModuleTest, SetTipSendsTheFixedLengthTip)
+// The record keeps its 64 characters; the user reads the tip without the padding.
+TEST_F(TrayModuleTest, SetTipKeepsTheFixedLengthRecordAndShowsTheTipWithoutItsBlanks)
 {
-    module.TraySetTip(QStringLiteral("鸿阅台"));
-    EXPECT_EQ(tray.tip, TrayModule::tipText(QStringLiteral("鸿阅台")));
-    EXPECT_EQ(module.lastTip(), tray.tip);
+    const QString longer(70, u'长');
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("鸿阅台"), QStringLiteral("鸿阅台")},
+        {QStringLiteral(" 鸿 阅 台 "), QStringLiteral(" 鸿 阅 台")},
+        {longer, longer.left(64)},
+    };
+    for (const auto &c : cases) {
+        module.TraySetTip(c.text);
+        EXPECT_EQ(module.lastTip(), TrayModule::tipText(c.text)) << c.text.toStdString();
+        EXPECT_EQ(module.lastTip().size(), 64);
+        EXPECT_EQ(tray.tip, c.shown) << c.text.toStdString();
+    }
 }
 
 TEST_F(TrayModuleTest, AddShowsTheWindowIconWithoutATip)

@@ -685,5 +685,36 @@ TEST(NetworkFetcherTest, DestroyingTheFetcherCallsNoCallback)
         ticket->cancel();   // tickets outliving the fetcher are harmless
 }
 
+// A body of exactly the limit is within it, by every road it can come.
+TEST(NetworkFetcherTest, ABodyOfExactlyTheLimitLoads)
+{
+    constexpr qint64 kLimit = 4096;
+    LoopbackHttpServer server;
+    Response announced = ok(QByteArray(kLimit, 'a'));
+    server.setResponse(QStringLiteral("/announced"), announced);
+    Response streamed = ok(QByteArray(kLimit, 'b'));
+    streamed.omitLength = true;
+    server.setResponse(QStringLiteral("/streamed"), streamed);
+    Response packed = ok(QByteArray(kLimit, 'c'));
+    packed.gzip = true;
+    server.setResponse(QStringLiteral("/packed"), packed);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("feed.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kLimit, 'd'));
+    file.close();
+
+    NetworkFetcher::Limits limits;
+    limits.maxBytes = kLimit;
+    NetworkFetcher fetcher(limits);
+    for (const QString &address : {server.url(QStringLiteral("/announced")), server.url(QStringLiteral("/streamed")),
+                                   server.url(QStringLiteral("/packed")), file.fileName()}) {
+        const FetchResult result = fetchAndWait(fetcher, address);
+        EXPECT_TRUE(result.ok) << address.toStdString() << ": " << result.error.toStdString();
+        EXPECT_EQ(result.body.size(), kLimit) << address.toStdString();
+    }
+}
+
 } // namespace
 } // namespace hyt

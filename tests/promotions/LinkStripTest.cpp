@@ -172,6 +172,16 @@ TEST_F(LinkStripTest, AFilledListShowsAsItIs)
     EXPECT_EQ(label(s, "Label2", 0)->text(), QStringLiteral("促销0"));
 }
 
+// A caption from the promotion list document is text, never markup.
+TEST_F(LinkStripTest, ACaptionFromTheListShowsItsMarkupAsText)
+{
+    const QString caption = QStringLiteral("<b>促销</b><img src=x>&amp;");
+    lists.setPromotionTitle(0, caption);
+    QLabel *shown = label(strip(), "Label2", 0);
+    EXPECT_EQ(shown->text(), caption);
+    EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(caption)) << "the caption was drawn as rich text";
+}
+
 TEST_F(LinkStripTest, ALinkTurnsRedUnderTheMouseUntilTheBackgroundResetsAll)
 {
     LinkStrip &s = strip();

@@ -11,6 +11,7 @@
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "support/SkinProbe.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -445,6 +446,30 @@ TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
     }
 }
 
+TEST_F(SourcesWindowTest, EnterInTheNameOrAddressBoxPressesAdd)
+{
+    open();
+    struct Case {
+        const char *box;
+        QString name;
+        QString address;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Text1", QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), Qt::Key_Return},
+        {"Text2", QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), Qt::Key_Enter},
+    };
+    for (const Case &c : cases) {
+        control<QLineEdit>("Text1")->setText(c.name);
+        control<QLineEdit>("Text2")->setText(c.address);
+        QTest::keyClick(control<QLineEdit>(c.box), c.key);
+    }
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|-1"));
+    // Enter elsewhere adds nothing.
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(boxes.informed.isEmpty());
+}
+
 TEST_F(SourcesWindowTest, KeywordSourcesGetTheSearchAddressForEitherOption)
 {
     open();
@@ -612,4 +637,12 @@ TEST_F(SourcesWindowTest, AFailingAutostartBackendIsSilent)
     EXPECT_EQ(autostart.writes, 1);
     EXPECT_TRUE(boxes.informed.isEmpty());
     EXPECT_TRUE(boxes.asked.isEmpty());
+}
+
+TEST_F(SourcesWindowTest, LoadSkinsTheWindowAndItsButtons)
+{
+    SourcesWindow &w = open();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(control<QWidget>("Command1")));
+    EXPECT_TRUE(skinAttached(control<QWidget>("Command2")));
 }

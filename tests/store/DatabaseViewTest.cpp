@@ -252,3 +252,43 @@ TEST(DatabaseView, TransactionCommitsOrRollsBack)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from newrss")).toString(), QStringLiteral("kept"));
 }
+
+// Statements are kept for reuse: a later save with fewer columns, or the same
+// columns in another order, writes only its own values.
+TEST(DatabaseView, EachSaveWritesItsOwnColumnsWhateverCameBefore)
+{
+    TempDatabase db;
+    DatabaseView items;
+    openOn(items, db.path(), QStringLiteral("newrss"));
+    const struct {
+        QStringList columns;
+        QStringList values;
+    } adds[] = {
+        {{QStringLiteral("bt"), QStringLiteral("lj"), QStringLiteral("zz"), QStringLiteral("rq")},
+         {QStringLiteral("全"), QStringLiteral("http://a.example/"), QStringLiteral("作者"), QStringLiteral("2026-12-22")}},
+        {{QStringLiteral("bt")}, {QStringLiteral("少")}},
+        {{QStringLiteral("zz"), QStringLiteral("bt")}, {QStringLiteral("乙"), QStringLiteral("换序")}},
+        {{}, {}},
+    };
+    for (const auto &add : adds) {
+        ASSERT_TRUE(items.addNew());
+        for (qsizetype i = 0; i < add.columns.size(); ++i)
+            ASSERT_TRUE(items.setValue(add.columns[i], add.values[i]));
+        ASSERT_TRUE(items.update());
+    }
+    EXPECT_EQ(db.joined(QStringLiteral("select ifnull(bt,'-') || '|' || ifnull(lj,'-') || '|' || ifnull(zz,'-') || '|' || "
+                                       "ifnull(rq,'-') from newrss order by rowid")),
+              QStringLiteral("全|http://a.example/|作者|2026-12-22\n少|-|-|-\n换序|-|乙|-\n-|-|-|-"));
+
+    // Edits likewise: the second one leaves the title the first one wrote.
+    ASSERT_TRUE(items.findFirst(QStringLiteral("bt"), QStringLiteral("少")));
+    ASSERT_TRUE(items.edit());
+    items.setValue(QStringLiteral("bt"), QStringLiteral("改"));
+    items.setValue(QStringLiteral("zz"), QStringLiteral("丙"));
+    ASSERT_TRUE(items.update());
+    ASSERT_TRUE(items.edit());
+    items.setValue(QStringLiteral("kk"), 1);
+    ASSERT_TRUE(items.update());
+    EXPECT_EQ(db.joined(QStringLiteral("select bt || '|' || zz || '|' || kk from newrss where rowid = 2")),
+              QStringLiteral("改|丙|1"));
+}

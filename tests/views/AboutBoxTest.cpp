@@ -3,6 +3,8 @@
 #include "support/FakeShell.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
+#include "support/SkinProbe.h"
+#include "skin/Skin.h"
 
 #include <QFile>
 #include <QLabel>
@@ -184,4 +186,13 @@ TEST_F(AboutBoxTest, OkClosesTheBox)
     EXPECT_FALSE(b->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.isNull());
+}
+
+TEST_F(AboutBoxTest, OpenedWhileAWindowIsSkinnedItIsSkinnedToo)
+{
+    QWidget main;
+    SkinWindow(&main);
+    AboutBox &b = box(dir.path());
+    EXPECT_TRUE(buttonsSkinned(&b));
+    DetachSkin(&main);
 }

@@ -92,6 +92,8 @@ TEST_F(HistoryQueryTest, TitlePatternsKeepTheirMeaningAndIgnoreCase)
         {"b?nana", {kTitles[2]}},
         {"20##", {kTitles[2]}},
         {"#%", {kTitles[8]}},
+        {"#", {kTitles[2], kTitles[8]}},   // a digit, never a letter
+        {"b#nana", {}},
         {"[ab]pple", {kTitles[0], kTitles[1]}},
         {"[A-C]anana", {kTitles[2]}},
         {"[!b]anana", {}},

@@ -5,7 +5,10 @@
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/SkinProbe.h"
+#include "skin/Skin.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -53,6 +56,7 @@ protected:
         m_window = std::make_unique<HistoryWindow>(HistoryWindow::Services{db.path(), &opener});
         return *m_window;
     }
+    void destroyWindow() { m_window.reset(); }
 
     template <typename T>
     T *control(const char *name)
@@ -244,6 +248,54 @@ TEST_F(HistoryWindowTest, DoubleClickOpensAndMarksTheItemRedAtTheNextQuery)
     EXPECT_EQ(opener.calls, QStringList());
 }
 
+TEST_F(HistoryWindowTest, EnterInTheTitleOrSourceBoxRunsTheQueryAndOnARowOpensIt)
+{
+    addItem(QStringLiteral("1"), QStringLiteral("first"));
+    addItem(QStringLiteral("1"), QStringLiteral("second"));
+    HistoryWindow &w = window();
+    w.show();
+    control<QDateEdit>("DTPicker1")->setDate(kDay);
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+
+    QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Return);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(countText(), QStringLiteral("共2条记录"));
+
+    control<QLineEdit>("Text1")->setText(QStringLiteral("sec"));
+    auto *combo = control<QComboBox>("Combo1");
+    const int names = combo->count();
+    combo->setEditText(QStringLiteral("没有这个源"));
+    QTest::keyClick(combo, Qt::Key_Enter);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(combo->count(), names) << "Enter added the typed text to the source box";
+
+    // Enter on a row opens it and runs no query.
+    control<QLineEdit>("Text1")->clear();
+    list->setCurrentItem(row(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opener.calls, (QStringList{QStringLiteral("open http://news.example/second"),
+                                         QStringLiteral("mark http://news.example/second")}));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+}
+
+TEST_F(HistoryWindowTest, TabReachesTheQueryButtonRightAfterTheDateBox)
+{
+    HistoryWindow &w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    control<QLineEdit>("Text1")->setFocus();
+    const char *stops[] = {"Combo1", "DTPicker1", "OKButton", "ListView1"};
+    for (const char *stop : stops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        // The combo box's and the date box's own editors stand for their boxes.
+        QWidget *box = focus->parentWidget() && focus->parentWidget() != &w ? focus->parentWidget() : focus;
+        EXPECT_EQ(box->objectName(), QLatin1String(stop));
+    }
+}
+
 TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
 {
     const QString missing = db.folder() + QStringLiteral("/missing/rss.mdb");
@@ -252,4 +304,33 @@ TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("共0条记录"));
     EXPECT_EQ(w->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
+}
+
+TEST_F(HistoryWindowTest, LoadSkinsTheWindowAndItsButton)
+{
+    HistoryWindow &w = window();
+    w.show();
+    EXPECT_TRUE(buttonsSkinned(&w));
+    EXPECT_TRUE(skinAttached(control<QWidget>("OKButton")));
+}
+
+TEST_F(HistoryWindowTest, TheSourcesListIsSkinnedOnceHoweverOftenItOpens)
+{
+    const int before = SkinnedWindowCount();
+    HistoryWindow &w = window();
+    w.show();
+    auto *combo = control<QComboBox>("Combo1");
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    ASSERT_NE(list, &w);
+    EXPECT_TRUE(skinAttached(list));
+    const int withList = SkinnedWindowCount();
+    for (int time = 0; time < 3; ++time) {
+        combo->hidePopup();
+        combo->showPopup();
+        EXPECT_EQ(SkinnedWindowCount(), withList) << time;
+    }
+    combo->hidePopup();
+    destroyWindow();
+    EXPECT_EQ(SkinnedWindowCount(), before);
 }

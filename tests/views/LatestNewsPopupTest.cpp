@@ -9,6 +9,7 @@
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
+#include "support/SkinProbe.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -228,6 +229,19 @@ TEST_F(LatestNewsPopupTest, DoubleClickOpensThenMarksTheRowsLink)
     EXPECT_EQ(p.ListView1()->topLevelItemCount(), 3);
 }
 
+TEST_F(LatestNewsPopupTest, EnterOnTheSelectedRowOpensThenMarksItsLink)
+{
+    addItem(QStringLiteral("第一条"), QStringLiteral("http://a.example/1"), QStringLiteral("甲源"));
+    addItem(QStringLiteral("第二条"), QStringLiteral("http://a.example/2"), QStringLiteral("乙源"));
+    LatestNewsPopup &p = popup();
+    p.show();
+    p.ListView1()->setCurrentItem(p.ListView1()->topLevelItem(1));
+    QTest::keyClick(p.ListView1(), Qt::Key_Return);
+    EXPECT_EQ(opener.calls, (QStringList{QStringLiteral("open http://a.example/2"), QStringLiteral("mark http://a.example/2")}));
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(mainWindowShown, 0);
+}
+
 TEST_F(LatestNewsPopupTest, Command1ShowsTheMainWindowAndStaysOpen)
 {
     LatestNewsPopup &p = popup();
@@ -271,4 +285,11 @@ TEST_F(LatestNewsPopupTest, ShownInTheCornerOfItsScreen)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(p.frameGeometry().topLeft(),
               LatestNewsPopup::placeFor(screen->geometry(), screen->availableGeometry(), p.frameGeometry().size()));
+}
+
+TEST_F(LatestNewsPopupTest, LoadSkinsTheWindowAndItsButton)
+{
+    LatestNewsPopup &p = popup();
+    p.show();
+    EXPECT_TRUE(buttonsSkinned(&p));
 }

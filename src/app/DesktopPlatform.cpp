@@ -1,0 +1,73 @@
+#include "app/DesktopPlatform.h"
+
+#include "platform/ProxySetting.h"
+#include "platform/QtTray.h"
+#include "platform/WebEnginePane.h"
+#include "store/StoreLocation.h"
+
+#ifdef Q_OS_WIN
+#include "platform/RegistryAutostart.h"
+#else
+#include "platform/XdgAutostart.h"
+#endif
+
+#include <QCoreApplication>
+
+namespace hyt {
+
+namespace {
+
+// An installed program's first start copies the delivered files to the
+// user's data folder; a copy that fails leaves the store empty, softly.
+StoreLocation providedLocation()
+{
+    StoreLocation location = StoreLocation::forThisProgram();
+    location.provide();
+    return location;
+}
+
+// Loads of the fetcher and the browser pane alike go through the proxy they name.
+ProgramSettings appliedSettings(const StoreLocation &location)
+{
+    ProgramSettings settings = ProgramSettings::load(location.folder());
+    ProxySetting::apply(settings.proxy);
+    return settings;
+}
+
+} // namespace
+
+DesktopPlatform::DesktopPlatform()
+    : m_location(providedLocation())
+    , m_settings(appliedSettings(m_location))
+#ifdef Q_OS_WIN
+    , m_autostart(std::make_unique<RegistryAutostart>())
+#else
+    , m_autostart(std::make_unique<XdgAutostart>())
+#endif
+    , m_tray(std::make_unique<QtTray>())
+    // Whatever the user clicks in the banner pane opens in the user's browser.
+    , m_browser(std::make_unique<WebEnginePane>([this](const QUrl &url) { m_links.OpenLink(url.toString()); }))
+{
+}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+Application::Platform DesktopPlatform::pieces() const
+{
+    auto *self = const_cast<DesktopPlatform *>(this);
+    Application::Platform platform;
+    platform.fetcher = &self->m_fetcher;
+    platform.shell = &self->m_shell;
+    platform.tray = m_tray.get();
+    platform.browser = m_browser.get();
+    platform.autostart = m_autostart.get();
+    platform.boxes = &self->m_boxes;
+    platform.files = &self->m_files;
+    platform.executablePath = QCoreApplication::applicationFilePath();
+    platform.dataFolder = m_location.folder();
+    platform.databasePath = m_location.databasePath();
+    platform.settings = m_settings;
+    return platform;
+}
+
+} // namespace hyt

@@ -1,0 +1,35 @@
+#include "feeds/ReaderState.h"
+
+namespace hyt {
+
+ReaderState::ReaderState(FeedReader &reader, const QString &databasePath)
+    : m_databasePath(databasePath)
+    , m_ingestion(reader, m_data1, m_newItems)
+    , m_cycle(reader, m_ingestion, m_data2, m_newItems, *this)
+{
+    m_ingestion.setFetchLog(&m_fetchLog);
+    m_cycle.setFetchLog(&m_fetchLog);
+}
+
+ReaderState::~ReaderState() = default;
+
+void ReaderState::open()
+{
+    m_cycle.resetSharedState();
+    for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
+        view->setDatabaseName(m_databasePath);
+    m_data1.setRecordSource(QStringLiteral("newrss"));
+    m_data2.setRecordSource(QStringLiteral("rssid"));
+    m_data3.setRecordSource(QStringLiteral("csb"));
+    m_data3.refresh();
+    m_data2.refresh();
+    m_data1.refresh();
+}
+
+void ReaderState::TraySetIcon(int pictureIndex)
+{
+    if (m_icons)
+        m_icons->TraySetIcon(pictureIndex);
+}
+
+} // namespace hyt

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "store/DatabaseView.h"
+
+#include <QString>
+
+namespace hyt {
+
+class FeedReader;
+
+// The reader's state for the whole run, without any window: the main window's
+// three views on the store (items, sources, settings), NewItems, the ingestion,
+// the update cycle and the last fetch of every source. The owner hands it to the windows that need it.
+class ReaderState : private TrayIconSwitch {
+public:
+    ReaderState(FeedReader &reader, const QString &databasePath);
+    ~ReaderState() override;
+    ReaderState(const ReaderState &) = delete;
+    ReaderState &operator=(const ReaderState &) = delete;
+
+    // Where the cycle's blink shows; without one it shows nowhere.
+    void setTrayIcons(TrayIconSwitch *icons) { m_icons = icons; }
+
+    // The load's first steps: the shared state reset, the views pointed at the
+    // store and read (settings, then sources, then items).
+    void open();
+
+    DatabaseView &items() { return m_data1; }
+    DatabaseView &sources() { return m_data2; }
+    DatabaseView &settings() { return m_data3; }
+    NewItems &newItems() { return m_newItems; }
+    FeedIngestion &ingestion() { return m_ingestion; }
+    UpdateCycle &cycle() { return m_cycle; }
+    SourceFetchLog &fetchLog() { return m_fetchLog; }
+    const QString &databasePath() const { return m_databasePath; }
+
+private:
+    void TraySetIcon(int pictureIndex) override;
+
+    QString m_databasePath;
+    TrayIconSwitch *m_icons = nullptr;
+    DatabaseView m_data1;   // newrss
+    DatabaseView m_data2;   // rssid
+    DatabaseView m_data3;   // csb
+    NewItems m_newItems;
+    SourceFetchLog m_fetchLog;
+    FeedIngestion m_ingestion;
+    UpdateCycle m_cycle;
+};
+
+} // namespace hyt

@@ -1,0 +1,90 @@
+#include "platform/NoTaskbarButton.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#if HYT_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <vector>
+#endif
+
+namespace hyt {
+
+namespace {
+
+#if HYT_HAVE_XCB
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+}
+
+// Adds the two skip states to whatever the window's state already holds;
+// Qt merges its own states into the property when it maps the window.
+void writeSkipStates(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE)
+        return;
+    std::vector<xcb_atom_t> states;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto *held = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            states.assign(held, held + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+    }
+    for (xcb_atom_t skip : wanted) {
+        if (skip != XCB_ATOM_NONE && std::find(states.begin(), states.end(), skip) == states.end())
+            states.push_back(skip);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                        states.data());
+    xcb_flush(connection);
+}
+#endif
+
+} // namespace
+
+void NoTaskbarButton::attach(QWidget *window)
+{
+    if (window)
+        new NoTaskbarButton(window);
+}
+
+NoTaskbarButton::NoTaskbarButton(QWidget *window)
+    : QObject(window)
+{
+    window->installEventFilter(this);
+}
+
+bool NoTaskbarButton::eventFilter(QObject *watched, QEvent *event)
+{
+    // The show event comes before the window is mapped; a spontaneous one after.
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        skipTaskbar(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+void NoTaskbarButton::skipTaskbar(QWidget *window)
+{
+#if HYT_HAVE_XCB
+    if (!window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    writeSkipStates(x11->connection(), xcb_window_t(window->winId()));
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace hyt

@@ -1,0 +1,10 @@
+#include "skin/CheckBoxHandler.h"
+
+namespace hyt {
+
+bool CheckBoxHandler::owns(SkinClassGroup group) const
+{
+    return group == SkinClassGroup::CheckBox || group == SkinClassGroup::OptionButton;
+}
+
+} // namespace hyt

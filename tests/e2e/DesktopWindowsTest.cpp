@@ -1,0 +1,197 @@
+#include "support/PrivateDesktop.h"
+#include "support/QtPrinters.h"
+#include "support/TestApplication.h"
+#include "support/Wait.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace hyt::test {
+namespace {
+
+const QString kSkipTaskbar = QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR");
+const QString kHidden = QStringLiteral("_NET_WM_STATE_HIDDEN");
+
+bool maximised(QWidget *window)
+{
+    const QStringList state = PrivateDesktop::netWmState(window->winId());
+    return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+        && state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+// On the screen, and not minimised by the window manager.
+bool seen(QWidget *window)
+{
+    return PrivateDesktop::isViewable(window->winId()) && !PrivateDesktop::netWmState(window->winId()).contains(kHidden);
+}
+
+// The window stays as it is for a while: nothing queued takes it away again.
+bool staysSeen(QWidget *window)
+{
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(250);
+        if (!seen(window))
+            return false;
+    }
+    return true;
+}
+
+bool waitSeen(QWidget *window)
+{
+    return waitUntil([&] { return seen(window); }, 10s);
+}
+
+// Minimises through the window manager and waits until the program has hidden the window.
+void minimise(QWidget *window)
+{
+    PrivateDesktop::iconify(window->winId());
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible() && !PrivateDesktop::isViewable(window->winId()); }, 10s))
+        << "the minimised window was not hidden";
+}
+
+void clickFirstSource(TestApplication &program)
+{
+    auto *list = program.app->sources()->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->doItemsLayout();
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    // Right of the check box: a click on the row, not a tick.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 10, row.center().y()));
+}
+
+class DesktopWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program.make();
+    }
+
+    void startHidden()
+    {
+        program.database.exec(QStringLiteral("update csb set cs = 1 where csm = 'yc'"));
+        program.app->start();
+        ASSERT_FALSE(program.main().isVisible());
+    }
+
+    void startShown()
+    {
+        program.database.exec(QStringLiteral("update csb set cs = 0 where csm = 'yc'"));
+        program.app->start();
+        ASSERT_TRUE(waitSeen(&program.main()));
+    }
+
+    TestApplication program;
+};
+
+TEST_F(DesktopWindowsTest, ALeftClickOnTheTrayBringsAMinimisedWindowBackAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MainWindow &main = program.main();
+    for (const bool fromNormalSize : {true, false}) {
+        SCOPED_TRACE(fromNormalSize ? "minimised from normal size" : "minimised from maximised");
+        if (fromNormalSize) {
+            main.showNormal();
+            ASSERT_TRUE(waitUntil([&] { return seen(&main) && !maximised(&main); }, 10s));
+        } else {
+            main.showMaximized();
+            ASSERT_TRUE(waitUntil([&] { return seen(&main) && maximised(&main); }, 10s));
+        }
+        ASSERT_NO_FATAL_FAILURE(minimise(&main));
+
+        program.tray.raise(Tray::kLeftButtonUp);
+        ASSERT_TRUE(waitSeen(&main)) << "one click did not bring the window back";
+        EXPECT_TRUE(staysSeen(&main)) << "the window went away again after the click";
+        EXPECT_TRUE(maximised(&main));
+    }
+}
+
+TEST_F(DesktopWindowsTest, OnlyTheMainWindowAndThePopupHaveATaskbarButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MainWindow &main = program.main();
+    struct Case {
+        const char *button;
+        bool taskbarButton;
+    };
+    const Case cases[] = {{"Command2", false}, {"Command3", false}, {"Label4", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        QWidget *opener = main.findChild<QWidget *>(QLatin1String(c.button));
+        ASSERT_NE(opener, nullptr);
+        QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+    }
+    const struct {
+        const char *name;
+        QWidget *window;
+        bool taskbarButton;
+    } windows[] = {{"sources", program.app->sources(), false},
+                   {"history", program.app->history(), false},
+                   {"about", program.app->about(), false},
+                   {"main", &main, true}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitSeen(w.window));
+        EXPECT_EQ(PrivateDesktop::netWmState(w.window->winId()).contains(kSkipTaskbar), !w.taskbarButton);
+    }
+
+    // The popup, over new items: a button of its own.
+    program.main().cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return program.main().cycle().PopupPending() != 0; }, 20s));
+    program.tray.raise(Tray::kMouseMove);
+    ASSERT_NE(program.app->popup(), nullptr);
+    ASSERT_TRUE(waitSeen(program.app->popup()));
+    EXPECT_FALSE(PrivateDesktop::netWmState(program.app->popup()->winId()).contains(kSkipTaskbar));
+
+    // Closed and opened again, a window still has no button.
+    program.app->sources()->close();
+    ASSERT_TRUE(waitUntil([&] { return program.app->sources() == nullptr; }, 10s));
+    QTest::mouseClick(main.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    ASSERT_NE(program.app->sources(), nullptr);
+    ASSERT_TRUE(waitSeen(program.app->sources()));
+    EXPECT_TRUE(PrivateDesktop::netWmState(program.app->sources()->winId()).contains(kSkipTaskbar));
+}
+
+TEST_F(DesktopWindowsTest, AfterAHiddenStartTheTrayMenuShowsTheWindowMaximised)
+{
+    ASSERT_NO_FATAL_FAILURE(startHidden());
+    program.trayMenuAction("DKZC")->trigger();
+    ASSERT_TRUE(waitSeen(&program.main()));
+    EXPECT_TRUE(waitUntil([&] { return maximised(&program.main()); }, 5s));
+}
+
+TEST_F(DesktopWindowsTest, AfterAHiddenStartASourceClickShowsTheWindowMaximised)
+{
+    ASSERT_NO_FATAL_FAILURE(startHidden());
+    program.tray.raise(Tray::kRightButtonUp);   // nothing but the menu
+    QMetaObject::invokeMethod(program.main().mnuTray(), &QMenu::close);
+    QTest::mouseClick(program.main().findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    ASSERT_NE(program.app->sources(), nullptr);
+    ASSERT_TRUE(waitSeen(program.app->sources()));
+    ASSERT_NO_FATAL_FAILURE(clickFirstSource(program));
+    ASSERT_TRUE(waitSeen(&program.main()));
+    EXPECT_TRUE(waitUntil([&] { return maximised(&program.main()); }, 5s));
+}
+
+TEST_F(DesktopWindowsTest, ASourceClickedWhileTheWindowIsMinimisedBringsItUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MainWindow &main = program.main();
+    QTest::mouseClick(main.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    ASSERT_NE(program.app->sources(), nullptr);
+    ASSERT_TRUE(waitSeen(program.app->sources()));
+    ASSERT_NO_FATAL_FAILURE(minimise(&main));
+
+    ASSERT_NO_FATAL_FAILURE(clickFirstSource(program));
+    ASSERT_TRUE(waitSeen(&main)) << "the main window stayed minimised";
+    EXPECT_TRUE(staysSeen(&main));
+    EXPECT_TRUE(maximised(&main));
+    EXPECT_TRUE(waitUntil([&] { return main.lvItem()->topLevelItemCount() == 3; }, 20s));
+}
+
+} // namespace
+} // namespace hyt::test
