@@ -4,10 +4,26 @@
 
 namespace hyt {
 
-// The flat one-pixel frames that replace sunken edges, on every class of widget:
-// drawn through the style only, so it owns no group. Until they are painted
-// here, frames keep the base style's look.
+// The flat one-pixel frame that replaces a sunken edge, on every class of
+// widget: drawn through the style only, so it owns no group. The frame line is
+// #54A5D5 (#A4CFE9 disabled); the rest of the edge, ring by ring, takes the
+// control's background colour. The rings are the edge's width: for a list the
+// scroll bars lie inside the edge and are not counted.
+//
+// Sunken edges on Qt: line edits with a frame, frames of a sunken panel shape
+// (list and tree views, text areas, sunken boxes) and spin boxes. Combo boxes
+// and the date box get theirs from the combo family.
 class FrameHandler : public SkinHandler {
+public:
+    bool drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget, const SkinStyle &style) const override;
+    bool drawControl(QStyle::ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget, const SkinStyle &style) const override;
+    bool drawComplexControl(QStyle::ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget, const SkinStyle &style) const override;
+
+    // The frame and rings l = 1 … edge, each l pixels in from the box's sides.
+    static void drawFlatEdge(QPainter &painter, const QRect &box, int edge, bool enabled, const QColor &background);
 };
 
 } // namespace hyt

@@ -4,6 +4,9 @@
 #include "platform/NetworkFetcher.h"
 #include "platform/QtMessageBoxes.h"
 #include "skin/Skin.h"
+#include "skin/SkinBitmaps.h"
+#include "skin/SkinColours.h"
+#include "skin/SkinEngine.h"
 #include "sources/SourcesWindow.h"
 #include "support/FakeAutostart.h"
 #include "support/FakeBrowserPane.h"
@@ -16,10 +19,17 @@
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -34,8 +44,10 @@ namespace hyt::test {
 namespace {
 
 // Each of the program's windows on the real desktop, as the X server shows it:
-// every push button wears the skin's face (its outline at the top edge) and
-// the screenshot is kept in build/screenshots for a person to look at.
+// every push button wears the skin's face (its outline at the top edge), every
+// check box, option button, combo box, date box, list header and sunken edge
+// the skin's look, and the screenshot is kept in build/screenshots for a
+// person to look at (name@2x.png for a run at scale factor 2).
 class SkinnedWindowsTest : public ::testing::Test {
 protected:
     SkinnedWindowsTest() { db.exec(QStringLiteral("delete from rssid")); }
@@ -54,8 +66,53 @@ protected:
                            .toImage()
                            .convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(QStringLiteral(HYT_SCREENSHOT_DIR));
-        image.save(QStringLiteral(HYT_SCREENSHOT_DIR "/%1.png").arg(name));
+        const qreal ratio = window->devicePixelRatioF();
+        const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
+        image.save(QStringLiteral(HYT_SCREENSHOT_DIR "/%1%2.png").arg(name, suffix));
         return image;
+    }
+
+    // The screen's colour at a logical place of a control of the window.
+    static QRgb pixelAt(const QImage &image, QWidget *window, const QWidget *control, const QPoint &place)
+    {
+        const QPointF device = QPointF(control->mapTo(window, place)) * window->devicePixelRatioF();
+        return image.pixel(device.toPoint()) & 0xFFFFFF;
+    }
+
+    static QRgb frameColour(const QWidget *control) { return FrameColour(control->isEnabled()) & 0xFFFFFF; }
+
+    // Every shown control of the part-two families wears the skin's look.
+    void expectSkinnedControls(QWidget *window, const QImage &image)
+    {
+        const SkinBitmaps &skins = SkinEngine::bitmaps();
+        for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
+            if (box->isVisible())
+                EXPECT_EQ(pixelAt(image, window, box, {0, (box->height() - 13) / 2}), frameColour(box))
+                    << box->objectName().toStdString();
+        }
+        for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+            if (option->isVisible())
+                EXPECT_EQ(pixelAt(image, window, option, {0, (option->height() - 13) / 2 + 6}),
+                          skins.circles.pixel(0, option->isEnabled() ? 6 : 39 + 6) & 0xFFFFFF)
+                    << option->objectName().toStdString();
+        }
+        for (QWidget *field : window->findChildren<QWidget *>()) {
+            const bool combo = qobject_cast<QComboBox *>(field) || qobject_cast<QDateEdit *>(field);
+            const auto *edit = qobject_cast<QLineEdit *>(field);
+            const auto *list = qobject_cast<QAbstractItemView *>(field);
+            const bool sunken = combo || (edit && edit->hasFrame()) ||
+                                (list && !qobject_cast<QHeaderView *>(field) && list->frameShape() != QFrame::NoFrame);
+            if (sunken && field->isVisible())
+                EXPECT_EQ(pixelAt(image, window, field, {0, field->height() / 2}), frameColour(field))
+                    << field->objectName().toStdString();
+        }
+        for (QHeaderView *header : window->findChildren<QHeaderView *>()) {
+            if (!header->isVisible() || header->orientation() != Qt::Horizontal)
+                continue;
+            const int middle = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+            EXPECT_EQ(pixelAt(image, window, header->viewport(), {middle, 0}), skins.header.pixel(1, 0) & 0xFFFFFF)
+                << header->parentWidget()->objectName().toStdString();
+        }
     }
 
     // Every push button of the window shows the skin's outline along its top edge.
@@ -67,9 +124,9 @@ protected:
         for (QPushButton *button : buttons) {
             if (!button->isVisible())
                 continue;
-            const QPoint top = button->mapTo(window, QPoint(button->width() / 2, 0));
             const QRgb outline = button->isEnabled() ? 0x1B8FD5 : 0x87C3E8;
-            EXPECT_EQ(image.pixel(top) & 0xFFFFFF, QRgb(outline)) << button->text().toStdString();
+            EXPECT_EQ(pixelAt(image, window, button, {button->width() / 2, 0}), QRgb(outline))
+                << button->text().toStdString();
         }
     }
 
@@ -94,7 +151,9 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     MainWindow main(mainServices);
     main.Load();
     main.show();
-    expectSkinnedButtons(&main, shot(&main, QStringLiteral("form1")));
+    const QImage mainShot = shot(&main, QStringLiteral("form1"));
+    expectSkinnedButtons(&main, mainShot);
+    expectSkinnedControls(&main, mainShot);
     main.hide();
 
     QtMessageBoxes boxes;
@@ -107,7 +166,9 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     SourcesWindow sources(sourceServices);
     sources.setAttribute(Qt::WA_DeleteOnClose, false);
     sources.show();
-    expectSkinnedButtons(&sources, shot(&sources, QStringLiteral("Dialog4")));
+    const QImage sourcesShot = shot(&sources, QStringLiteral("Form2"));
+    expectSkinnedButtons(&sources, sourcesShot);
+    expectSkinnedControls(&sources, sourcesShot);
 
     // The notice of an empty name and address, a box of the program's own.
     bool looked = false;
@@ -126,13 +187,27 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     LatestNewsPopup popup(popupServices);
     popup.setAttribute(Qt::WA_DeleteOnClose, false);
     popup.show();
-    expectSkinnedButtons(&popup, shot(&popup, QStringLiteral("Form2")));
+    const QImage popupShot = shot(&popup, QStringLiteral("Dialog4"));
+    expectSkinnedButtons(&popup, popupShot);
+    expectSkinnedControls(&popup, popupShot);
     popup.hide();
 
     HistoryWindow history(HistoryWindow::Services{db.path(), nullptr});
     history.setAttribute(Qt::WA_DeleteOnClose, false);
     history.show();
-    expectSkinnedButtons(&history, shot(&history, QStringLiteral("Dialog")));
+    const QImage historyShot = shot(&history, QStringLiteral("Dialog"));
+    expectSkinnedButtons(&history, historyShot);
+    expectSkinnedControls(&history, historyShot);
+    // The source box's list, open: framed flat with a white ring.
+    auto *combo = history.findChild<QComboBox *>(QStringLiteral("Combo1"));
+    ASSERT_NE(combo, nullptr);
+    combo->addItems({QStringLiteral("新浪"), QStringLiteral("网易"), QStringLiteral("搜狐")});
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    const QImage listShot = shot(list, QStringLiteral("Combo1-list"));
+    EXPECT_EQ(pixelAt(listShot, list, list, {0, list->height() / 2}), BorderColour & 0xFFFFFF);
+    EXPECT_EQ(pixelAt(listShot, list, list, {1, list->height() / 2}), SkinWhite & 0xFFFFFF);
+    combo->hidePopup();
     history.hide();
 
     AboutBox::Services aboutServices;
@@ -141,7 +216,9 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     AboutBox about(aboutServices);
     about.setAttribute(Qt::WA_DeleteOnClose, false);
     about.show();
-    expectSkinnedButtons(&about, shot(&about, QStringLiteral("Dialog1")));
+    const QImage aboutShot = shot(&about, QStringLiteral("Dialog1"));
+    expectSkinnedButtons(&about, aboutShot);
+    expectSkinnedControls(&about, aboutShot);
     about.hide();
 }
 

@@ -102,12 +102,15 @@ PrivateDesktop::~PrivateDesktop()
 bool PrivateDesktop::start(const std::string &runtimeFolder)
 {
     // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+    // HYT_XVFB_SCREEN gives another screen size (runs at a higher scale factor need room).
     int fds[2];
     if (::pipe(fds) != 0) {
         m_error = "no pipe";
         return false;
     }
-    m_server = startChild({"Xvfb", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-displayfd", std::to_string(fds[1])},
+    const char *size = std::getenv("HYT_XVFB_SCREEN");
+    m_server = startChild({"Xvfb", "-screen", "0", size && *size ? size : "1280x800x24", "-nolisten", "tcp",
+                           "-displayfd", std::to_string(fds[1])},
                           fds[1]);
     ::close(fds[1]);
     std::string number;

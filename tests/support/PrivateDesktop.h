@@ -11,7 +11,8 @@
 namespace hyt::test {
 
 // A private X server (Xvfb) with a window manager that has a taskbar and a
-// tray (icewm), for tests that need the real desktop. It is brought up before
+// tray (icewm), for tests that need the real desktop. Its screen is 1280 × 800
+// × 24, or the size HYT_XVFB_SCREEN names ("2560x1600x24"). It is brought up before
 // the QApplication exists and points this process at it (DISPLAY, the xcb
 // platform, private runtime folder, no proxy); its children end with the test.
 class PrivateDesktop {
