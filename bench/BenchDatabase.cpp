@@ -33,6 +33,12 @@ bool BenchDatabase::exec(const QString &sql)
     return query.exec(sql);
 }
 
+QVariant BenchDatabase::scalar(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+}
+
 void BenchDatabase::fillItems(int count)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace hyt::bench {
 
@@ -14,6 +15,7 @@ public:
 
     QString path() const { return m_dir.path() + QStringLiteral("/rss.mdb"); }
     bool exec(const QString &sql);
+    QVariant scalar(const QString &sql);
     // Fills newrss with `count` items of realistic size, in one transaction.
     void fillItems(int count);
 

@@ -42,7 +42,7 @@ class AtomReader {
 public:
     AtomReader(const QString &text, const QUrl &address) : m_xml(text), m_address(address) {}
 
-    std::optional<RssDocument> read()
+    std::optional<RssDocument> read(QString *error)
     {
         m_document.format = RssDocument::Format::Atom;
         while (!m_xml.atEnd()) {
@@ -58,8 +58,11 @@ public:
                 break;
             }
         }
-        if (m_xml.hasError())
+        if (m_xml.hasError()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(xml().lineNumber()).arg(xml().errorString());
             return std::nullopt;
+        }
         for (qsizetype i = 0; i < m_document.items.size(); ++i) {
             RssItem &item = m_document.items[i];
             // An entry without an author of its own has the feed's.
@@ -163,9 +166,9 @@ private:
 
 } // namespace
 
-std::optional<RssDocument> AtomParser::parse(const QString &text, const QUrl &documentAddress)
+std::optional<RssDocument> AtomParser::parse(const QString &text, const QUrl &documentAddress, QString *error)
 {
-    return AtomReader(text, documentAddress).read();
+    return AtomReader(text, documentAddress).read(error);
 }
 
 } // namespace hyt

@@ -21,8 +21,10 @@ namespace hyt {
 // namespace count.
 class AtomParser {
 public:
-    // std::nullopt when the text is not well-formed XML.
-    static std::optional<RssDocument> parse(const QString &text, const QUrl &documentAddress = {});
+    // std::nullopt when the text is not well-formed XML (BoundedXmlReader's
+    // bounds included); then `error`, when given, says where and why.
+    static std::optional<RssDocument> parse(const QString &text, const QUrl &documentAddress = {},
+                                            QString *error = nullptr);
 };
 
 } // namespace hyt

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -204,6 +205,24 @@ QByteArray declaredEncoding(QByteArrayView bytes)
     return value.toLatin1();
 }
 
+// The canonical name of a label that can have written the document's start.
+QByteArray usableName(QByteArrayView label, QByteArrayView bytes)
+{
+    const QByteArray name = canonicalName(label);
+    return !name.isEmpty() && readsAsciiStart(name, bytes) ? name : QByteArray();
+}
+
+// Bytes that plainly are not in the named encoding: invalid UTF-8 named UTF-8,
+// or valid UTF-8 with multi-byte sequences named anything else, which real
+// text in another encoding almost never is.
+bool contradicts(QByteArrayView bytes, const QByteArray &name)
+{
+    const bool utf8 = bytes.isValidUtf8();
+    if (name == "UTF-8")
+        return !utf8;
+    return utf8 && std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 struct Choice {
     QByteArray name;
     qsizetype bomLength = 0;
@@ -224,11 +243,11 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
         if (bytes[0] == 0 && bytes[1] == '<' && bytes[2] == 0 && isAscii(bytes[3]))
             return Choice{QByteArrayLiteral("UTF-16BE"), 0};
     }
-    for (const QByteArray &label : {declaredEncoding(bytes), httpCharset.toByteArray()}) {
-        const QByteArray name = canonicalName(label);
-        if (!name.isEmpty() && readsAsciiStart(name, bytes))
-            return Choice{name, 0};
-    }
+    if (const QByteArray name = usableName(declaredEncoding(bytes), bytes); !name.isEmpty())
+        return Choice{name, 0};
+    // Servers often send their default charset whatever the document holds.
+    if (const QByteArray name = usableName(httpCharset, bytes); !name.isEmpty() && !contradicts(bytes, name))
+        return Choice{name, 0};
     return std::nullopt;
 }
 

@@ -45,14 +45,14 @@ Root rootOf(const QString &text)
 
 } // namespace
 
-std::optional<RssDocument> FeedParser::parse(const QString &text, const QUrl &documentAddress)
+std::optional<RssDocument> FeedParser::parse(const QString &text, const QUrl &documentAddress, QString *error)
 {
     const Root root = rootOf(text);
     if (root == Root::Atom)
-        return AtomParser::parse(text, documentAddress);
+        return AtomParser::parse(text, documentAddress, error);
     if (root == Root::Rdf)
-        return Rss1Parser::parse(text);
-    std::optional<RssDocument> document = RssParser::parse(text);
+        return Rss1Parser::parse(text, error);
+    std::optional<RssDocument> document = RssParser::parse(text, error);
     if (document && root != Root::Rss && !document->hasChannelTitle && document->items.isEmpty())
         document->format = RssDocument::Format::Unknown;
     return document;

@@ -16,9 +16,11 @@ namespace hyt {
 // title nor an item is Format::Unknown.
 class FeedParser {
 public:
-    // std::nullopt when the text is not well-formed XML. `documentAddress` is
-    // what relative links of an Atom feed are resolved against.
-    static std::optional<RssDocument> parse(const QString &text, const QUrl &documentAddress = {});
+    // std::nullopt when the text is not well-formed XML (BoundedXmlReader's
+    // bounds included); then `error`, when given, says where and why.
+    // `documentAddress` is what relative links of an Atom feed are resolved against.
+    static std::optional<RssDocument> parse(const QString &text, const QUrl &documentAddress = {},
+                                            QString *error = nullptr);
 };
 
 } // namespace hyt

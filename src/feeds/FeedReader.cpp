@@ -24,12 +24,79 @@ QUrl documentUrl(const QString &address)
     return QUrl::fromLocalFile(address);
 }
 
-bool isFeed(const std::optional<RssDocument> &document)
+} // namespace
+
+FeedReader::FeedReader(Fetcher &fetcher, Parse parse)
+    : m_fetcher(fetcher)
+    , m_parse(std::move(parse))
 {
-    return document && document->format != RssDocument::Format::Unknown;
 }
 
-} // namespace
+FeedReader::~FeedReader()
+{
+    // Loads still under way may answer later; they find the reader gone.
+    m_alive.cancel();
+}
+
+void FeedReader::Ticket::cancel()
+{
+    client.cancel();
+    if (fetch)
+        fetch->cancel();
+}
+
+QString FeedReader::requestAddress(const QString &address)
+{
+    return KeywordFeed::requestAddress(address);
+}
+
+std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &request, bool forPass, Fetcher::Done done)
+{
+    Fetcher::Done answered = [alive = m_alive, done = std::move(done)](const FetchResult &result) {
+        if (!alive.cancelled())
+            done(result);
+    };
+    return forPass ? m_fetcher.fetchForPass(request, std::move(answered)) : m_fetcher.fetch(request, std::move(answered));
+}
+
+std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QString &request, const FetchResult &result,
+                                                  QString &failure)
+{
+    if (!result.ok) {
+        qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
+        failure = SourceFetchLog::failureOf(result);
+        return std::nullopt;
+    }
+    QString parseError;
+    std::optional<RssDocument> document = parse(result.body, result.httpCharset, request, &parseError);
+    if (!document) {
+        qCWarning(hytFeeds) << "parse failed, no RSS document:" << request << parseError;
+        failure = SourceFetchLog::notAFeed();
+    } else if (document->format == RssDocument::Format::Unknown) {
+        qCWarning(hytFeeds) << "no RSS or Atom document:" << request;
+        failure = SourceFetchLog::notAFeed();
+    }
+    return document;
+}
+
+FeedRead FeedReader::passRead(const Parse &parse, const QString &request, const FetchResult &result)
+{
+    FeedRead read;
+    if (result.ok && result.notModified) {
+        read.unchanged = true;
+        return read;
+    }
+    if (!result.ok && result.failure == FetchResult::Failure::HeldBack) {
+        read.heldBack = true;
+        read.failure = SourceFetchLog::failureOf(result);
+        return read;
+    }
+    read.document = readResult(parse, request, result, read.failure);
+    // Nothing of a document that is no feed is stored.
+    if (!read.failure.isEmpty())
+        read.document.reset();
+    return read;
+}
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
@@ -38,59 +105,34 @@ std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
     });
 }
 
-std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
-{
-    const QString request = KeywordFeed::requestAddress(address);
-    return m_fetcher.fetch(request, [request, done = std::move(done)](const FetchResult &result) {
-        if (!result.ok) {
-            qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
-            done(std::nullopt, SourceFetchLog::failureOf(result));
-            return;
-        }
-        std::optional<RssDocument> document = readBytes(result.body, result.httpCharset, request);
-        if (!isFeed(document)) {
-            qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
-            // A well-formed document of no feed still lists as empty, as it always did.
-            done(std::move(document), SourceFetchLog::notAFeed());
-            return;
-        }
-        done(std::move(document), QString());
-    });
-}
-
 std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, PassDone done)
 {
-    const QString request = KeywordFeed::requestAddress(address);
-    return m_fetcher.fetchForPass(request, [request, done = std::move(done)](const FetchResult &result) {
-        FeedRead read;
-        if (result.ok && result.notModified) {
-            read.unchanged = true;
-        } else if (result.ok) {
-            read.document = readBytes(result.body, result.httpCharset, request);
-            if (!isFeed(read.document)) {
-                qCWarning(hytFeeds) << "parse failed, no RSS document:" << request;
-                read.document.reset();
-                read.failure = SourceFetchLog::notAFeed();
-            }
-        } else {
-            read.heldBack = result.failure == FetchResult::Failure::HeldBack;
-            if (!read.heldBack)
-                qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
-            read.failure = SourceFetchLog::failureOf(result);
-        }
+    return load<FeedRead>(address, true, &FeedReader::passRead, [done = std::move(done)](FeedRead &read) {
         done(std::move(read));
     });
 }
 
+std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
+{
+    struct Outcome {
+        std::optional<RssDocument> document;
+        QString failure;
+    };
+    return read<Outcome>(
+        address,
+        [](std::optional<RssDocument> &document, const QString &failure) { return Outcome{std::move(document), failure}; },
+        [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
+}
+
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,
-                                                const QString &address)
+                                                const QString &address, QString *parseError)
 {
     const QString text = FeedDecoder::decode(bytes, httpCharset);
     // Decoding never fails; bytes that did not fit became U+FFFD.
     if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
         qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
                             << "became U+FFFD";
-    return FeedParser::parse(text, documentUrl(address));
+    return FeedParser::parse(text, documentUrl(address), parseError);
 }
 
 } // namespace hyt

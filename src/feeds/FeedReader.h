@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feeds/FeedRead.h"
+#include "feeds/FeedWorker.h"
 #include "feeds/RssDocument.h"
 #include "platform/Fetcher.h"
 
@@ -10,9 +11,14 @@
 
 namespace hyt {
 
-// Fetch, decode and parse in one step. The callback receives std::nullopt when
-// nothing could be read (load failed, or the document is not well-formed): the
-// "not finished" ready state.
+// Fetch, decode and parse in one step. The fetch runs on the calling thread;
+// decoding and parsing run on the reader's worker thread, so a document never
+// holds up the caller. Nothing read (load failed, or the document is not
+// well-formed) is std::nullopt: the "not finished" ready state.
+//
+// Callbacks come on the thread that made the reader, from its event loop and
+// never from inside read(). Cancelling the ticket means the callback is never
+// called; destroying it does not cancel.
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
@@ -20,8 +26,15 @@ public:
     // when a document was read).
     using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
     using PassDone = std::function<void(FeedRead)>;
+    // Turns a document's bytes and the HTTP charset into the document, or
+    // into nothing and why (readBytes). `address` is where it came from.
+    using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
+                                                           const QString &address, QString *parseError)>;
 
-    explicit FeedReader(Fetcher &fetcher) : m_fetcher(fetcher) {}
+    explicit FeedReader(Fetcher &fetcher, Parse parse = &FeedReader::readBytes);
+    ~FeedReader();
+    FeedReader(const FeedReader &) = delete;
+    FeedReader &operator=(const FeedReader &) = delete;
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
     std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
@@ -29,12 +42,68 @@ public:
     // from failures when the document is unchanged or the source was held back.
     std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);
 
-    // Any format FeedParser knows; relative Atom links resolve against `address`.
+    // Reads, then hands the document and why nothing was read to `work` on
+    // the worker thread, and the work's result to `done` here.
+    template <typename Result>
+    std::shared_ptr<FetchTicket> read(const QString &address,
+                                      std::function<Result(std::optional<RssDocument> &, const QString &failure)> work,
+                                      std::function<void(Result &)> done)
+    {
+        return load<Result>(
+            address, false,
+            [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
+                QString failure;
+                std::optional<RssDocument> document = readResult(parse, request, result, failure);
+                return work(document, failure);
+            },
+            std::move(done));
+    }
+
+    FeedWorker &worker() { return m_worker; }
+
+    // Any format FeedParser knows; relative Atom links resolve against
+    // `address`. `parseError`, when given, receives why the text did not parse.
     static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {},
-                                                const QString &address = {});
+                                                const QString &address = {}, QString *parseError = nullptr);
 
 private:
+    class Ticket : public FetchTicket {
+    public:
+        void cancel() override;
+        FeedWorker::Client client;
+        std::shared_ptr<FetchTicket> fetch;
+    };
+
+    // Loads (a pass load when `forPass`), then hands what the load brought to
+    // `work` on the worker thread, and the work's result to `done` here.
+    template <typename Result>
+    std::shared_ptr<FetchTicket> load(const QString &address, bool forPass,
+                                      std::function<Result(const Parse &, const QString &request, const FetchResult &)> work,
+                                      std::function<void(Result &)> done)
+    {
+        auto ticket = std::make_shared<Ticket>();
+        const QString request = requestAddress(address);
+        ticket->fetch = fetch(request, forPass, [this, request, client = ticket->client, work = std::move(work),
+                                                 done = std::move(done)](const FetchResult &result) {
+            m_worker.run<Result>(
+                client, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
+        });
+        return ticket;
+    }
+
+    static QString requestAddress(const QString &address);
+    // Worker thread: the document a load brought, or nullopt and why not. A
+    // well-formed document that is no feed is kept, with its failure.
+    static std::optional<RssDocument> readResult(const Parse &parse, const QString &request, const FetchResult &result,
+                                                 QString &failure);
+    // Worker thread: what a pass load brought.
+    static FeedRead passRead(const Parse &parse, const QString &request, const FetchResult &result);
+    std::shared_ptr<FetchTicket> fetch(const QString &request, bool forPass, Fetcher::Done done);
+
     Fetcher &m_fetcher;
+    Parse m_parse;
+    FeedWorker::Client m_alive;
+    FeedWorker m_worker;
 };
 
 } // namespace hyt

@@ -1,87 +1,137 @@
 #include "feeds/ItemDate.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
-#include <QStringList>
+#include "feeds/LocalZone.h"
+
+#include <QStringView>
 #include <QTime>
+
+#include <array>
 
 namespace hyt {
 
 namespace {
 
-constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
+// What a date text says, before it is checked.
+struct DateFields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool hasTime = false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool hasSeconds = false;
+    bool zoned = false;
+    std::optional<int> offset; // seconds east of UTC, when the zone is known
+};
 
-// Groups: 1 weekday, 2 day, 3 month, 4 year, 5-7 time, 8 zone.
-const QRegularExpression kRfc822(QStringLiteral(
-    "^(?:([a-z]+)\\s*,?\\s*)?([0-9]{1,2})\\s+([a-z]+)\\.?\\s+([0-9]{2}|[0-9]{4})"
-    "(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?(?:\\s*([+-][0-9]{2}:?[0-9]{2}|[a-z]+))?)?$"), kCaseless);
-// Groups: 1-3 date, 4-6 time, 7 zone.
-const QRegularExpression kNumeric(QStringLiteral(
-    "^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})"
-    "(?:(?:t|\\s+)([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:[.,][0-9]+)?)?\\s*(z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"),
-    kCaseless);
-// Groups: 1-3 date, 4-6 time.
-const QRegularExpression kChinese(QStringLiteral(
-    "^([0-9]{4})年([0-9]{1,2})月([0-9]{1,2})日(?:\\s*([0-9]{1,2})[:：]([0-9]{2})(?:[:：]([0-9]{2}))?)?$"));
+// One left-to-right pass over a date text. Blanks are the ASCII ones; letters
+// match caselessly as the reader always did, so the long s and the Kelvin sign
+// count as 's' and 'k'.
+class DateScanner {
+public:
+    explicit DateScanner(QStringView text) : m_text(text) {}
 
-int number(const QRegularExpressionMatch &match, int group)
+    bool atEnd() const { return m_at == m_text.size(); }
+
+    bool skipBlanks()
+    {
+        const qsizetype from = m_at;
+        while (!atEnd() && isBlank(m_text[m_at]))
+            ++m_at;
+        return m_at > from;
+    }
+
+    bool take(char16_t c)
+    {
+        if (atEnd() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool takeEither(char16_t a, char16_t b) { return take(a) || take(b); }
+
+    // How many ASCII digits follow.
+    qsizetype digitCount() const
+    {
+        qsizetype end = m_at;
+        while (end < m_text.size() && m_text[end] >= u'0' && m_text[end] <= u'9')
+            ++end;
+        return end - m_at;
+    }
+
+    // A run of digits whose length is within [min, max]; nothing taken otherwise.
+    std::optional<int> number(qsizetype min, qsizetype max)
+    {
+        const qsizetype length = digitCount();
+        if (length < min || length > max)
+            return std::nullopt;
+        int value = 0;
+        for (const qsizetype end = m_at + length; m_at < end; ++m_at)
+            value = value * 10 + (m_text[m_at].unicode() - u'0');
+        return value;
+    }
+
+    void skipDigits() { m_at += digitCount(); }
+
+    QStringView letters()
+    {
+        const qsizetype from = m_at;
+        while (!atEnd() && isLetter(m_text[m_at].unicode()))
+            ++m_at;
+        return m_text.sliced(from, m_at - from);
+    }
+
+private:
+    static bool isBlank(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    }
+
+    static bool isLetter(char16_t c)
+    {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == 0x017F || c == 0x212A;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// A name by its full spelling or its first three letters, caselessly.
+template <std::size_t N>
+std::optional<int> nameIndex(QStringView name, const std::array<QStringView, N> &names)
 {
-    return match.captured(group).toInt();
-}
-
-// A position in a list of names, by full name or its first three letters.
-std::optional<int> nameIndex(const QString &name, const QStringList &names)
-{
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &full = names.at(i);
-        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
-            return i;
+    for (std::size_t i = 0; i < N; ++i) {
+        const QStringView full = names[i];
+        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.first(3), Qt::CaseInsensitive) == 0)
+            return int(i);
     }
     return std::nullopt;
 }
 
-std::optional<int> month(const QString &name)
+std::optional<int> month(QStringView name)
 {
-    static const QStringList months = {
-        QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-        QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
-        QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
-        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+    static constexpr std::array<QStringView, 12> months = {
+        u"January", u"February", u"March",     u"April",   u"May",      u"June",
+        u"July",    u"August",   u"September", u"October", u"November", u"December"};
     const auto index = nameIndex(name, months);
     return index ? std::optional<int>(*index + 1) : std::nullopt;
 }
 
-bool isWeekday(const QString &name)
+bool isWeekday(QStringView name)
 {
-    static const QStringList days = {
-        QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-        QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday"),
-        QStringLiteral("Sunday")};
+    static constexpr std::array<QStringView, 7> days = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
+                                                        u"Friday", u"Saturday", u"Sunday"};
     return nameIndex(name, days).has_value();
 }
 
-// "+0800", "+08:00", "+08" as seconds east of UTC.
-std::optional<int> numericOffset(const QString &zone)
-{
-    const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-    const int hours = digits.left(2).toInt();
-    const int minutes = digits.mid(2).toInt();
-    if (minutes >= 60)
-        return std::nullopt;
-    const int seconds = (hours * 60 + minutes) * 60;
-    return zone.startsWith(QLatin1Char('-')) ? -seconds : seconds;
-}
-
 // The zone names of RFC 822; a zone of no name means unknown, so no date.
-std::optional<int> rfcOffset(const QString &zone)
+std::optional<int> namedOffset(QStringView zone)
 {
-    if (zone.startsWith(QLatin1Char('+')) || zone.startsWith(QLatin1Char('-')))
-        return numericOffset(zone);
-    static const QList<std::pair<QString, int>> names = {
-        {QStringLiteral("UT"), 0},   {QStringLiteral("UTC"), 0},  {QStringLiteral("GMT"), 0},
-        {QStringLiteral("Z"), 0},    {QStringLiteral("EST"), -5}, {QStringLiteral("EDT"), -4},
-        {QStringLiteral("CST"), -6}, {QStringLiteral("CDT"), -5}, {QStringLiteral("MST"), -7},
-        {QStringLiteral("MDT"), -6}, {QStringLiteral("PST"), -8}, {QStringLiteral("PDT"), -7}};
+    static constexpr std::pair<QStringView, int> names[] = {
+        {u"UT", 0},   {u"UTC", 0},  {u"GMT", 0},  {u"Z", 0},    {u"EST", -5}, {u"EDT", -4},
+        {u"CST", -6}, {u"CDT", -5}, {u"MST", -7}, {u"MDT", -6}, {u"PST", -8}, {u"PDT", -7}};
     for (const auto &[name, hours] : names) {
         if (zone.compare(name, Qt::CaseInsensitive) == 0)
             return hours * 3600;
@@ -89,76 +139,180 @@ std::optional<int> rfcOffset(const QString &zone)
     return std::nullopt;
 }
 
-// A missing time is midnight; a leap second counts as the second before it.
-std::optional<QTime> timeOf(const QRegularExpressionMatch &match, int firstGroup)
+std::optional<int> signedOffset(bool negative, int hours, int minutes)
 {
-    if (match.captured(firstGroup).isEmpty())
-        return QTime(0, 0);
-    const int second = number(match, firstGroup + 2);
-    const QTime time(number(match, firstGroup), number(match, firstGroup + 1), second == 60 ? 59 : second);
-    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+    if (minutes >= 60)
+        return std::nullopt;
+    const int seconds = (hours * 60 + minutes) * 60;
+    return negative ? -seconds : seconds;
 }
 
-// With no offset the time is local already, and so is its day.
-std::optional<QDate> dayOf(const QDate &date, const std::optional<QTime> &time, const std::optional<int> &offset,
-                           bool zoned)
+// "+hhmm" or "+hh:mm", and with `hoursAlone` also "+hh".
+bool numericZone(DateScanner &scan, bool hoursAlone, DateFields &fields)
 {
-    if (!date.isValid() || !time || (zoned && !offset))
-        return std::nullopt;
-    if (!zoned)
-        return date;
-    const QDateTime utc = QDateTime(date, *time, Qt::UTC).addSecs(-*offset);
-    const QDate local = utc.toLocalTime().date();
-    return local.isValid() ? std::optional<QDate>(local) : std::nullopt;
+    const bool negative = scan.take(u'-');
+    if (!negative && !scan.take(u'+'))
+        return false;
+    fields.zoned = true;
+    if (scan.digitCount() == 4) {
+        const int digits = *scan.number(4, 4);
+        fields.offset = signedOffset(negative, digits / 100, digits % 100);
+        return true;
+    }
+    const auto hours = scan.number(2, 2);
+    if (!hours)
+        return false;
+    if (scan.take(u':')) {
+        const auto minutes = scan.number(2, 2);
+        fields.offset = minutes ? signedOffset(negative, *hours, *minutes) : std::nullopt;
+        return minutes.has_value();
+    }
+    fields.offset = signedOffset(negative, *hours, 0);
+    return hoursAlone;
 }
 
-std::optional<QDate> fromRfc822(const QString &text)
+// "h:mm[:ss]" with either separator given.
+bool clockTime(DateScanner &scan, char16_t separator, char16_t alternative, DateFields &fields)
 {
-    const QRegularExpressionMatch match = kRfc822.match(text);
-    if (!match.hasMatch())
+    const auto hour = scan.number(1, 2);
+    if (!hour || !scan.takeEither(separator, alternative))
+        return false;
+    const auto minute = scan.number(2, 2);
+    if (!minute)
+        return false;
+    fields.hasTime = true;
+    fields.hour = *hour;
+    fields.minute = *minute;
+    if (!scan.takeEither(separator, alternative))
+        return true;
+    const auto second = scan.number(2, 2);
+    fields.hasSeconds = second.has_value();
+    fields.second = second.value_or(0);
+    return fields.hasSeconds;
+}
+
+// "[weekday[,]] d month[.] yy[yy] [h:mm[:ss] [zone]]"
+std::optional<DateFields> rfc822(QStringView text)
+{
+    DateScanner scan(text);
+    DateFields fields;
+    if (const QStringView weekday = scan.letters(); !weekday.isEmpty()) {
+        if (!isWeekday(weekday))
+            return std::nullopt;
+        scan.skipBlanks();
+        scan.take(u',');
+        scan.skipBlanks();
+    }
+    const auto day = scan.number(1, 2);
+    if (!day || !scan.skipBlanks())
         return std::nullopt;
-    const auto monthNumber = month(match.captured(3));
-    if (!monthNumber || (match.hasCaptured(1) && !isWeekday(match.captured(1))))
+    const auto monthNumber = month(scan.letters());
+    scan.take(u'.');
+    if (!monthNumber || !scan.skipBlanks())
         return std::nullopt;
-    int year = number(match, 4);
+    const qsizetype yearLength = scan.digitCount();
+    const auto year = scan.number(2, 4);
+    if (!year || yearLength == 3)
+        return std::nullopt;
     // Two-digit years as RFC 2822 reads them.
-    if (match.capturedLength(4) == 2)
-        year += year < 50 ? 2000 : 1900;
-    const QString zone = match.captured(8);
-    return dayOf(QDate(year, *monthNumber, number(match, 2)), timeOf(match, 5), rfcOffset(zone), !zone.isEmpty());
+    fields.year = yearLength == 4 ? *year : *year + (*year < 50 ? 2000 : 1900);
+    fields.month = *monthNumber;
+    fields.day = *day;
+    if (scan.atEnd())
+        return fields;
+    if (!scan.skipBlanks() || !clockTime(scan, u':', u':', fields))
+        return std::nullopt;
+    scan.skipBlanks();
+    if (const QStringView zone = scan.letters(); !zone.isEmpty()) {
+        fields.zoned = true;
+        fields.offset = namedOffset(zone);
+    } else if (!scan.atEnd() && !numericZone(scan, false, fields)) {
+        return std::nullopt;
+    }
+    return scan.atEnd() ? std::optional(fields) : std::nullopt;
 }
 
-std::optional<QDate> fromNumeric(const QString &text)
+// "yyyy-m-d[(T| )h:mm[:ss[.fraction]] [Z|+hh[[:]mm]]]"
+std::optional<DateFields> numeric(QStringView text)
 {
-    const QRegularExpressionMatch match = kNumeric.match(text);
-    if (!match.hasMatch())
+    DateScanner scan(text);
+    DateFields fields;
+    const auto year = scan.number(4, 4);
+    const auto monthNumber = year && scan.take(u'-') ? scan.number(1, 2) : std::nullopt;
+    const auto day = monthNumber && scan.take(u'-') ? scan.number(1, 2) : std::nullopt;
+    if (!day)
         return std::nullopt;
-    const QString zone = match.captured(7);
-    const std::optional<int> offset = zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0
-        ? std::optional<int>(0)
-        : numericOffset(zone);
-    return dayOf(QDate(number(match, 1), number(match, 2), number(match, 3)), timeOf(match, 4), offset,
-                 !zone.isEmpty());
+    fields.year = *year;
+    fields.month = *monthNumber;
+    fields.day = *day;
+    if (scan.atEnd())
+        return fields;
+    if (!scan.takeEither(u'T', u't') && !scan.skipBlanks())
+        return std::nullopt;
+    if (!clockTime(scan, u':', u':', fields))
+        return std::nullopt;
+    // A fraction of a second only follows the seconds.
+    if (fields.hasSeconds && scan.takeEither(u'.', u',')) {
+        if (scan.digitCount() == 0)
+            return std::nullopt;
+        scan.skipDigits();
+    }
+    scan.skipBlanks();
+    if (scan.takeEither(u'Z', u'z')) {
+        fields.zoned = true;
+        fields.offset = 0;
+    } else if (!scan.atEnd() && !numericZone(scan, true, fields)) {
+        return std::nullopt;
+    }
+    return scan.atEnd() ? std::optional(fields) : std::nullopt;
 }
 
-std::optional<QDate> fromChinese(const QString &text)
+// "yyyy年m月d日[ h:mm[:ss]]", either colon.
+std::optional<DateFields> chinese(QStringView text)
 {
-    const QRegularExpressionMatch match = kChinese.match(text);
-    if (!match.hasMatch())
+    DateScanner scan(text);
+    DateFields fields;
+    const auto year = scan.number(4, 4);
+    const auto monthNumber = year && scan.take(u'年') ? scan.number(1, 2) : std::nullopt;
+    const auto day = monthNumber && scan.take(u'月') ? scan.number(1, 2) : std::nullopt;
+    if (!day || !scan.take(u'日'))
         return std::nullopt;
-    return dayOf(QDate(number(match, 1), number(match, 2), number(match, 3)), timeOf(match, 4), std::nullopt, false);
+    fields.year = *year;
+    fields.month = *monthNumber;
+    fields.day = *day;
+    if (scan.atEnd())
+        return fields;
+    scan.skipBlanks();
+    if (!clockTime(scan, u':', u'：', fields))
+        return std::nullopt;
+    return scan.atEnd() ? std::optional(fields) : std::nullopt;
+}
+
+// A missing time is midnight; a leap second counts as the second before it.
+// With no zone the time is local already, and so is its day.
+std::optional<QDate> dayOf(const DateFields &fields)
+{
+    const QDate date(fields.year, fields.month, fields.day);
+    const QTime time = fields.hasTime ? QTime(fields.hour, fields.minute, fields.second == 60 ? 59 : fields.second)
+                                      : QTime(0, 0);
+    if (!date.isValid() || !time.isValid() || (fields.zoned && !fields.offset))
+        return std::nullopt;
+    if (!fields.zoned)
+        return date;
+    return LocalZone::dayOf(date, time, *fields.offset);
 }
 
 } // namespace
 
 std::optional<QDate> ItemDate::localDay(const QString &dateText)
 {
-    const QString text = dateText.trimmed();
-    if (auto day = fromRfc822(text))
-        return day;
-    if (auto day = fromNumeric(text))
-        return day;
-    return fromChinese(text);
+    const QStringView text = QStringView(dateText).trimmed();
+    std::optional<DateFields> fields = rfc822(text);
+    if (!fields)
+        fields = numeric(text);
+    if (!fields)
+        fields = chinese(text);
+    return fields ? dayOf(*fields) : std::nullopt;
 }
 
 } // namespace hyt

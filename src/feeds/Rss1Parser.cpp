@@ -48,7 +48,7 @@ class Rss1Reader {
 public:
     explicit Rss1Reader(const QString &text) : m_xml(text) {}
 
-    std::optional<RssDocument> read()
+    std::optional<RssDocument> read(QString *error)
     {
         m_document.format = RssDocument::Format::Rss1;
         while (!m_xml.atEnd()) {
@@ -64,8 +64,11 @@ public:
                 break;
             }
         }
-        if (m_xml.hasError())
+        if (m_xml.hasError()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(m_xml.xml().lineNumber()).arg(m_xml.xml().errorString());
             return std::nullopt;
+        }
         return std::move(m_document);
     }
 
@@ -109,9 +112,9 @@ private:
 
 } // namespace
 
-std::optional<RssDocument> Rss1Parser::parse(const QString &text)
+std::optional<RssDocument> Rss1Parser::parse(const QString &text, QString *error)
 {
-    return Rss1Reader(text).read();
+    return Rss1Reader(text).read(error);
 }
 
 } // namespace hyt

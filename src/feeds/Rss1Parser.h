@@ -14,8 +14,9 @@ namespace hyt {
 // namespace (RSS 1.0, Dublin Core). Field text stays as the document gives it.
 class Rss1Parser {
 public:
-    // std::nullopt when the text is not well-formed XML.
-    static std::optional<RssDocument> parse(const QString &text);
+    // std::nullopt when the text is not well-formed XML (BoundedXmlReader's
+    // bounds included); then `error`, when given, says where and why.
+    static std::optional<RssDocument> parse(const QString &text, QString *error = nullptr);
 };
 
 } // namespace hyt

@@ -7,10 +7,19 @@
 #include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace hyt {
+
+namespace {
+
+// Sources set out per turn of the event loop: a pass of a thousand sources
+// does not hold the loop while it starts (the fetcher runs few at a time).
+constexpr std::size_t kHandOverSlice = 50;
+
+} // namespace
 
 struct UpdateCycle::Pass {
     struct Source {
@@ -22,7 +31,9 @@ struct UpdateCycle::Pass {
         std::shared_ptr<FetchTicket> ticket;
     };
     std::vector<Source> sources;
-    std::size_t next = 0;
+    std::size_t started = 0;   // loads set out
+    std::size_t next = 0;      // handed over for storing, in the pass's order
+    std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
 };
@@ -45,6 +56,8 @@ UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseV
     connect(&m_timer1, &QTimer::timeout, this, &UpdateCycle::onTimer1);
     connect(&m_timer2, &QTimer::timeout, this, &UpdateCycle::onTimer2);
     connect(&m_timer3, &QTimer::timeout, this, &UpdateCycle::onTimer3);
+    for (QTimer *timer : {&m_timer1, &m_timer2, &m_timer3})
+        timer->setTimerType(Qt::PreciseTimer);
 }
 
 UpdateCycle::~UpdateCycle()
@@ -55,6 +68,7 @@ UpdateCycle::~UpdateCycle()
         if (source.ticket)
             source.ticket->cancel();
     }
+    m_ingestion.cancelCollecting();
 }
 
 void UpdateCycle::resetSharedState()
@@ -153,40 +167,68 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
             source.name = name.toString();
         }
     }
+    if (m_pass->sources.empty())
+        finishPass();
+    else
+        startLoads();
+}
+
+void UpdateCycle::startLoads()
+{
     Pass *pass = m_pass.get();
-    for (std::size_t i = 0; i < pass->sources.size(); ++i) {
+    const std::size_t end = std::min(pass->sources.size(), pass->started + kHandOverSlice);
+    for (; pass->started < end; ++pass->started) {
+        const std::size_t i = pass->started;
         pass->sources[i].ticket = m_reader.readForPass(pass->sources[i].address, [this, pass, i](FeedRead read) {
             if (m_pass.get() != pass)
                 return;
             pass->sources[i].ready = true;
             pass->sources[i].read = std::move(read);
+            pass->sources[i].ticket.reset();
             ingestReady();
         });
     }
-    ingestReady();
+    if (end < pass->sources.size()) {
+        QMetaObject::invokeMethod(this, [this, pass] {
+            if (m_pass.get() == pass)
+                startLoads();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void UpdateCycle::ingestReady()
 {
-    Pass &pass = *m_pass;
-    while (pass.next < pass.sources.size() && pass.sources[pass.next].ready) {
-        Pass::Source &source = pass.sources[pass.next++];
-        const std::optional<RssDocument> &document = source.read.document;
-        const int found = document ? m_ingestion.collectDocument(*document, source.id, source.name) : 0;
-        pass.found += found;
-        record(source.address, source.read, found);
-        source.read = FeedRead();
+    Pass *pass = m_pass.get();
+    while (pass->next < pass->sources.size() && pass->sources[pass->next].ready) {
+        Pass::Source &source = pass->sources[pass->next++];
+        // What the read said goes to the log; the document goes to be stored.
+        FeedRead told = std::move(source.read);
+        std::optional<RssDocument> document = std::move(told.document);
+        told.document.reset();
+        const int itemsRead = document ? int(document->items.size()) : 0;
+        // The ingestion stores in the order of the calls; its answers come in that order.
+        m_ingestion.collectDocument(std::move(document), source.id, source.name,
+                                    [this, pass, address = source.address, itemsRead, told](int found) {
+                                        if (m_pass.get() != pass)
+                                            return;
+                                        record(address, told, itemsRead, found);
+                                        sourceStored(found);
+                                    });
     }
-    if (pass.next == pass.sources.size())
+}
+
+void UpdateCycle::sourceStored(int found)
+{
+    m_pass->found += found;
+    if (++m_pass->stored == m_pass->sources.size())
         finishPass();
 }
 
-void UpdateCycle::record(const QString &address, const FeedRead &read, int found)
+void UpdateCycle::record(const QString &address, const FeedRead &read, int itemsRead, int found)
 {
     // A source held back was not fetched: its last fetch is still the one that said so.
     if (!m_fetchLog || read.heldBack)
         return;
-    int itemsRead = read.document ? int(read.document->items.size()) : 0;
     // Unchanged since the last pass: the same document, so the same items.
     if (read.unchanged) {
         const std::optional<SourceFetchResult> last = m_fetchLog->last(address);

@@ -21,9 +21,11 @@ class TrayIconSwitch;
 // the cycle stops, the tray icon blinks and the popup is asked for.
 //
 // A pass fetches every source marked for updating at once (the fetcher bounds
-// how many run together) and stores the documents strictly in the order of
-// the sources query as each becomes ready. The tick handlers are public so the
-// owner's timers, and tests, drive them directly.
+// how many run together) and has the ingestion store the documents strictly in
+// the order of the sources query as each becomes ready; it ends when the last
+// is stored. The tick handlers are public so the owner's timers, and tests,
+// drive them directly. The timers are precise: their intervals are kept
+// exactly.
 class UpdateCycle : public QObject {
     Q_OBJECT
 public:
@@ -74,8 +76,10 @@ private:
     struct Pass;
 
     void runPass(void (UpdateCycle::*after)(bool found));
+    void startLoads();
     void ingestReady();
-    void record(const QString &address, const FeedRead &read, int found);
+    void sourceStored(int found);
+    void record(const QString &address, const FeedRead &read, int itemsRead, int found);
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);

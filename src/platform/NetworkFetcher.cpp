@@ -279,7 +279,10 @@ std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done 
         }
         job->hostKey = hostKeyOf(job->target.url);
         m_queue->waiting.push_back(job);
-        pump();
+        // Every job that could start has started, so only this one might: a long
+        // queue behind full slots is not scanned again for every new load.
+        if (m_queue->total < m_limits.inAll && m_queue->takenFor(job->hostKey) < m_limits.perHost)
+            pump();
         break;
     }
     return ticket;

@@ -150,8 +150,12 @@ bool DatabaseView::open()
         return false;
     }
     if (openAs(QStringLiteral("?mode=rw"))) {
-        if (canWrite(QSqlDatabase::database(m_connection, false))) {
-            orderIndexesByCaseFolding(QSqlDatabase::database(m_connection, false));
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (canWrite(db)) {
+            orderIndexesByCaseFolding(db);
+            // With the write-ahead log a commit then waits for no flush; a power
+            // loss can drop the last commits, never corrupt the file.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
             m_opened = true;
             return true;
         }

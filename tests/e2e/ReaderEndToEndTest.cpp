@@ -345,6 +345,83 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
     EXPECT_EQ(db.column(titles, {installed.sourceId}), expected);
 }
 
+// Ended while a pass is storing: the worker stops after the document in hand,
+// every document is stored whole or not at all, and the file stays sound.
+TEST(ReaderEndToEndTest, TerminatedInTheMiddleOfAPassItEndsCleanly)
+{
+    constexpr int kBigSources = 8;
+    constexpr int kBigItems = 3000;
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(kSourceName, 3);
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    for (int i = 0; i < kBigSources; ++i) {
+        LoopbackHttpServer::Response big;
+        big.body = rssDocumentOf(QStringLiteral("大%1-").arg(i), kBigItems);
+        server.setResponse(QStringLiteral("/big%1.xml").arg(i), big);
+    }
+    // The pass's last source answers long after the program has been ended.
+    LoopbackHttpServer::Response late;
+    late.body = rssDocumentOf(QStringLiteral("迟"), 3);
+    late.delayMs = 60000;
+    server.setResponse(QStringLiteral("/late.xml"), late);
+
+    Installation installed;
+    ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
+    {
+        SideConnection db(installed.database);
+        for (int i = 0; i < kBigSources; ++i) {
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)"),
+                                {QStringLiteral("大%1").arg(i), server.url(QStringLiteral("/big%1.xml").arg(i))}))
+                << db.error();
+        }
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)"),
+                            {QStringLiteral("迟"), server.url(QStringLiteral("/late.xml"))}))
+            << db.error();
+    }
+    Desktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    Program program;
+    program.process.setProcessEnvironment(desktop.environment());
+    program.process.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(program.process);
+    program.process.start(installed.executable, {});
+    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+
+    // The first big source stored: the others are being stored now.
+    {
+        SideConnection db(installed.database);
+        waitUntil(
+            [&] {
+                return program.process.state() == QProcess::NotRunning
+                    || db.column(QStringLiteral("SELECT count(*) FROM newrss WHERE bt LIKE ?"), {QStringLiteral("大0-%")})
+                           == QStringList{QString::number(kBigItems)};
+            },
+            40s);
+    }
+    ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(10000))
+        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+
+    SideConnection db(installed.database);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    const QStringList perSource = db.column(
+        QStringLiteral("SELECT r.bt || ':' || count(n.bt) FROM rssid r LEFT JOIN newrss n ON n.id = r.id "
+                       "WHERE r.bt <> ? GROUP BY r.id ORDER BY r.id"),
+        {kSourceName});
+    ASSERT_EQ(perSource.size(), kBigSources + 1) << db.error();
+    for (int i = 0; i < kBigSources; ++i) {
+        const QString name = QStringLiteral("大%1:").arg(i);
+        EXPECT_TRUE(perSource[i] == name + QStringLiteral("0") || perSource[i] == name + QString::number(kBigItems))
+            << perSource[i].toStdString();
+    }
+    EXPECT_EQ(perSource.last(), QStringLiteral("迟:0"));
+}
+
 // The width and height in a PNG file's header, or an empty size.
 QSize pngSize(const QString &path)
 {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "support/HostileFeeds.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,42 @@ const FixtureCase fixtureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FeedDecoderFixture, testing::ValuesIn(fixtureCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Servers send a default charset whatever the document holds: one that the
+// bytes plainly contradict gives way to detection. A declaration does not.
+TEST(FeedDecoderHttpCharset, ContradictedByTheBytesGivesWayToDetection)
+{
+    const QString chinese = QString::fromUtf8(hyt::test::undeclaredUtf8Feed());
+    const QByteArray gbk = hyt::test::undeclaredGbkFeed();
+    const QByteArray utf8 = hyt::test::undeclaredUtf8Feed();
+    const QByteArray ascii = "<rss><channel><title>plain</title></channel></rss>";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *httpCharset;
+        const char *encoding;
+    } cases[] = {
+        {"GbkSentAsUtf8", gbk, "utf-8", "GB18030"},
+        {"Utf8SentAsGbk", utf8, "gbk", "UTF-8"},
+        {"Utf8SentAsGb2312", utf8, "GB2312", "UTF-8"},
+        {"Utf8SentAsBig5", utf8, "big5", "UTF-8"},
+        {"GbkSentAsGbk", gbk, "gbk", "GB18030"},
+        {"Utf8SentAsUtf8", utf8, "utf-8", "UTF-8"},
+        // Nothing multi-byte: nothing contradicts the charset.
+        {"AsciiSentAsBig5", ascii, "big5", "Big5"},
+        {"AsciiSentAsUtf8", ascii, "utf-8", "UTF-8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FeedDecoder::detectEncoding(c.bytes, c.httpCharset), QByteArray(c.encoding));
+        EXPECT_EQ(FeedDecoder::decode(c.bytes, c.httpCharset), c.bytes == ascii ? QString::fromLatin1(ascii) : chinese);
+    }
+
+    const QByteArray gbkDeclaredOnUtf8 = "<?xml version=\"1.0\" encoding=\"gbk\"?>" + utf8;
+    const QByteArray utf8DeclaredOnGbk = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + gbk;
+    EXPECT_EQ(FeedDecoder::detectEncoding(gbkDeclaredOnUtf8, "utf-8"), QByteArray("GB18030"));
+    EXPECT_EQ(FeedDecoder::detectEncoding(utf8DeclaredOnGbk, "gbk"), QByteArray("UTF-8"));
+}
 
 // How the declaration is found: only at the very start, in either quote style.
 TEST(FeedDecoderDeclaration, IsReadOnlyFromTheLeadingXmlDeclaration)

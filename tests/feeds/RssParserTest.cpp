@@ -1,5 +1,8 @@
 #include "feeds/RssParser.h"
 
+#include "feeds/BoundedXmlReader.h"
+#include "support/HostileFeeds.h"
+
 #include <QString>
 
 #include "support/QtPrinters.h"
@@ -243,6 +246,129 @@ TEST(RssParserEntities, OrdinaryEntityUseIsNotMistakenForABomb)
     ASSERT_EQ(doc->items.size(), 500);
     EXPECT_EQ(doc->items[499], titled("499 © 2024 Example News, all rights reserved",
                                       "© 2024 Example News, all rights reserved"));
+}
+
+// ---------------------------------------------------------------------------
+// Bounds: past one, the document is not read at all.
+
+constexpr int kMaxDepth = BoundedXmlReader::kMaxDepth;
+constexpr int kMaxAttributes = BoundedXmlReader::kMaxAttributes;
+
+std::optional<RssDocument> parseBytes(const QByteArray &xml)
+{
+    return RssParser::parse(QString::fromUtf8(xml));
+}
+
+// A channel title whose deepest element is `depth` levels down from the root.
+QByteArray nestedTitle(int depth)
+{
+    const int inner = depth - 3;   // rss, channel, title
+    return "<rss><channel><title>t" + QByteArray("<a>x").repeated(inner) + QByteArray("</a>").repeated(inner)
+        + "</title><item><title>i</title></item></channel></rss>";
+}
+
+TEST(RssParserBounds, NestingUpToTheBoundIsReadWhole)
+{
+    const std::optional<RssDocument> doc = parseBytes(nestedTitle(kMaxDepth));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->channelTitle, u"t"_s + QString(kMaxDepth - 3, u'x'));
+    EXPECT_EQ(doc->items, QList<RssItem>{titled("i")});
+}
+
+TEST(RssParserBounds, NestingPastTheBoundReadsNothing)
+{
+    const QByteArray outsideFields = "<rss><channel>" + QByteArray("<x>").repeated(kMaxDepth)
+        + QByteArray("</x>").repeated(kMaxDepth) + "<item><title>i</title></item></channel></rss>";
+    for (const QByteArray &xml : {nestedTitle(kMaxDepth + 1), outsideFields, test::deeplyNestedFeed(58000)}) {
+        SCOPED_TRACE(xml.left(60).toStdString());
+        EXPECT_FALSE(parseBytes(xml).has_value());
+    }
+}
+
+QByteArray titleWithAttributes(int count, const QByteArray &value = "v")
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "='" + value + "'";
+    return "<title" + attributes + ">i</title>";
+}
+
+QByteArray feedWithItemTitle(const QByteArray &titleElement)
+{
+    return "<rss><channel><item>" + titleElement + "</item></channel></rss>";
+}
+
+TEST(RssParserBounds, AttributesUpToTheBoundInEachTagAreRead)
+{
+    QByteArray manyCrowdedTags = "<rss><channel>";
+    for (int i = 0; i < 20; ++i)
+        manyCrowdedTags += "<item>" + titleWithAttributes(kMaxAttributes) + "</item>";
+    manyCrowdedTags += "</channel></rss>";
+    const QByteArray cases[] = {
+        feedWithItemTitle(titleWithAttributes(kMaxAttributes)),
+        manyCrowdedTags,
+        // Only attributes count, not an '=' in a value, a comment, CDATA or text.
+        feedWithItemTitle(titleWithAttributes(1, QByteArray(1000, '=')) + "<!--" + QByteArray(1000, '=') + "-->"),
+        feedWithItemTitle("<title><![CDATA[" + QByteArray("a=b ").repeated(1000) + "]]></title>"),
+        feedWithItemTitle("<title>" + QByteArray("a=b ").repeated(1000) + "</title>"),
+        "<?xml version='1.0'?><?pi " + QByteArray("a='b' ").repeated(1000) + "?>" + feedWithItemTitle("<title/>"),
+    };
+    for (const QByteArray &xml : cases) {
+        SCOPED_TRACE(xml.left(60).toStdString());
+        const std::optional<RssDocument> doc = parseBytes(xml);
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_FALSE(doc->items.isEmpty());
+    }
+}
+
+TEST(RssParserBounds, AttributesPastTheBoundInOneTagReadNothing)
+{
+    QByteArray namespaces = "<rss";
+    for (int i = 0; i <= kMaxAttributes; ++i)
+        namespaces += " xmlns:n" + QByteArray::number(i) + "='http://e.test/" + QByteArray::number(i) + "'";
+    namespaces += "><channel><item><title>i</title></item></channel></rss>";
+    const QByteArray cases[] = {
+        feedWithItemTitle(titleWithAttributes(kMaxAttributes + 1)),
+        namespaces,
+        test::manyAttributesFeed(80000),
+    };
+    for (const QByteArray &xml : cases) {
+        SCOPED_TRACE(xml.left(60).toStdString());
+        EXPECT_FALSE(parseBytes(xml).has_value());
+    }
+}
+
+// The reason reaches the feed log, so a source that stays empty can be told apart.
+TEST(RssParserBounds, TheBrokenBoundIsNamedInTheError)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {nestedTitle(kMaxDepth + 1), u"nested deeper than %1"_s.arg(kMaxDepth)},
+        {feedWithItemTitle(titleWithAttributes(kMaxAttributes + 1)), u"more than %1 attributes"_s.arg(kMaxAttributes)},
+        {test::entityBombFeed(), u"entity expansion"_s},
+    };
+    for (const auto &[xml, reason] : cases) {
+        QString error;
+        EXPECT_FALSE(RssParser::parse(QString::fromUtf8(xml), &error).has_value());
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
+}
+
+// The declaration is all blanks; whatever comes after it, it is read as any other.
+TEST(RssParserBounds, BlanksInTheDeclarationAreHarmless)
+{
+    const QByteArray blanks(300000, ' ');
+    const QByteArray cases[] = {
+        test::blanksInDeclarationFeed(300000),
+        "<?xml version='1.0'" + blanks + "encoding='gbk'" + blanks + "?><rss><channel><title>blank</title></channel></rss>",
+        blanks + "<?xml version='1.0'" + blanks + "?><rss><channel><title>blank</title></channel></rss>",
+    };
+    for (const QByteArray &xml : cases) {
+        const std::optional<RssDocument> doc = parseBytes(xml);
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(doc->channelTitle, u"blank"_s);
+    }
+    // Still no more than the declaration's own characters are changed.
+    EXPECT_FALSE(parseBytes("<?xml version='1.0'" + blanks + "encoding=gbk?><rss/>").has_value());
 }
 
 } // namespace

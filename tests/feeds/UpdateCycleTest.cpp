@@ -94,6 +94,13 @@ TEST_F(UpdateCycleTest, TimersMatchTheCycle)
     EXPECT_EQ(cycle.PopupPending(), 0);
 }
 
+// A coarse timer may fire up to 5 % early or late: the first pass came 9.7 to 10.6 s after start.
+TEST_F(UpdateCycleTest, CycleTimersArePrecise)
+{
+    for (QTimer *timer : {&cycle.Timer1(), &cycle.Timer2(), &cycle.Timer3()})
+        EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << timer->objectName().toStdString();
+}
+
 TEST_F(UpdateCycleTest, FirstPassWithoutMarkedSourcesStartsTheCycle)
 {
     addSource(QStringLiteral("not marked"), QStringLiteral("/off.xml"), rssDocumentOf(QStringLiteral("off"), 2));

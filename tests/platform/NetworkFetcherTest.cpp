@@ -529,16 +529,12 @@ TEST(NetworkFetcherTest, AtMostPerHostLoadsInFlightForOneHost)
                 ++failed;
         }));
     }
-    // Sampled as well: the server never holds more than two of them at once.
-    int sampledPeak = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        sampledPeak = std::max(sampledPeak, server.totalRequests() - done);
-        return done == 6;
-    }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return done == 6; }, 30s));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(server.totalRequests(), 6);
     EXPECT_EQ(log.size(), 6);
-    EXPECT_LE(sampledPeak, 2);
+    // Counted by the server: it never holds more than two of them at once.
+    EXPECT_EQ(server.peakInFlight(), 2);
     EXPECT_EQ(log.peak(), 2);   // the bound, and it was used
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(server.requestCount(QStringLiteral("/slow/%1").arg(i)), 1);
@@ -622,8 +618,9 @@ TEST(NetworkFetcherTest, CancelPreventsTheCallback)
     local->cancel();
     unsupported->cancel();
     ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/slow")) == 1; }));
-    running->cancel();
+    // The queued load first: cancelling the running one frees its slot at once.
     queued->cancel();
+    running->cancel();
     running->cancel();   // twice is harmless
 
     // The slot of the cancelled load is free again: the next one runs.

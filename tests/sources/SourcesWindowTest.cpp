@@ -531,7 +531,8 @@ TEST_F(SourcesWindowTest, TheProbeHoldsTheAddRowAndClosingTheWindowCancelsIt)
     result.ok = true;
     result.body = rssDocument({}, QStringLiteral("慢"));
     manual.pending(result);
-    EXPECT_TRUE(command1->isEnabled());
+    // The answer is read off the GUI thread and comes back through the event loop.
+    ASSERT_TRUE(waitUntil([&] { return command1->isEnabled(); }));
     EXPECT_FALSE(text1->isReadOnly());
     EXPECT_EQ(sources(), QStringLiteral("慢|http://127.0.0.1:9/slow|-1"));
 

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -11,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -198,6 +200,7 @@ private:
         const QByteArray head = buffer.left(end + 4);
         const QString target = requestTarget(head);
         m_owner->recordRequest(target, head);
+        holdUntilAnswered(socket);
         const Response response = conditional(m_owner->responseFor(target), head);
         int delay = response.delayMs;
         {
@@ -214,8 +217,22 @@ private:
         QTimer::singleShot(delay, Qt::PreciseTimer, socket, [this, socket, response] { answer(socket, response); });
     }
 
+    // Counted in flight until its answer starts, or until the connection goes.
+    void holdUntilAnswered(QTcpSocket *socket)
+    {
+        m_held.insert(socket);
+        QObject::connect(socket, &QObject::destroyed, this, [this](QObject *gone) { release(gone); });
+    }
+
+    void release(QObject *socket)
+    {
+        if (m_held.remove(socket))
+            m_owner->recordAnswered();
+    }
+
     void answer(QTcpSocket *socket, const Response &response)
     {
+        release(socket);
         if (socket->state() != QAbstractSocket::ConnectedState) {
             socket->deleteLater();
             return;
@@ -262,6 +279,7 @@ private:
     }
 
     LoopbackHttpServer *m_owner;
+    QSet<QObject *> m_held;   // connections whose request is not answered yet
     QTcpServer *m_server = nullptr;
     quint16 m_port = 0;
     QString m_error;
@@ -399,6 +417,19 @@ void LoopbackHttpServer::recordRequest(const QString &path, const QByteArray &he
     ++m_counts[path];
     m_heads[path] = head;
     ++m_total;
+    m_peakInFlight = std::max(m_peakInFlight, ++m_inFlight);
+}
+
+void LoopbackHttpServer::recordAnswered()
+{
+    QMutexLocker lock(&m_mutex);
+    --m_inFlight;
+}
+
+int LoopbackHttpServer::peakInFlight() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_peakInFlight;
 }
 
 } // namespace hyt::test

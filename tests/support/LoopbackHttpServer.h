@@ -55,6 +55,10 @@ public:
 
     int requestCount(const QString &path) const;
     int totalRequests() const;
+    // The most requests ever held at once: received, not yet answered (nor
+    // dropped by the client). The client cannot send another on a freed slot
+    // before this server has answered, so the count has no race with it.
+    int peakInFlight() const;
     // The raw request head (request line and headers) last received for the path.
     QByteArray lastRequestHead(const QString &path) const;
     // Every byte written to clients so far, heads and bodies.
@@ -66,6 +70,7 @@ private:
 
     Response responseFor(const QString &path) const;
     void recordRequest(const QString &path, const QByteArray &head);
+    void recordAnswered();
 
     mutable QMutex m_mutex;
     std::map<QString, Response> m_responses;
@@ -74,6 +79,8 @@ private:
     std::map<QString, QByteArray> m_heads;
     int m_total = 0;
     qint64 m_bytesSent = 0;
+    int m_inFlight = 0;
+    int m_peakInFlight = 0;
     int m_extraDelay = 0;
 
     QHostAddress m_address;

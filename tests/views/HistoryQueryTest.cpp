@@ -1,8 +1,4 @@
-#include "feeds/FeedIngestion.h"
-
-#include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
-#include "platform/NetworkFetcher.h"
+#include "feeds/DocumentStore.h"
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
@@ -182,10 +178,7 @@ protected:
         DatabaseView store;
         store.setDatabaseName(db.path());
         store.setRecordSource(QStringLiteral("newrss"));
-        NewItems newItems;
-        NetworkFetcher fetcher;
-        FeedReader reader(fetcher);
-        FeedIngestion(reader, store, newItems).listDocument(document, QStringLiteral("1"));
+        DocumentStore(store).listDocument(document, QStringLiteral("1"));
     }
 
 private:

@@ -1,0 +1,219 @@
+// The longest time the GUI thread's event loop is held during an update pass,
+// seen by a precise 5 ms timer on that thread: `gap_ms` is the longest
+// interval between two of its ticks (the pass's start and end count as
+// ticks), `held_ms` the same less the timer's own 5 ms. The benchmark's time
+// is the pass's wall time. Sources of 50 items sit on the loopback hosts
+// 127.0.0.1 to 127.0.0.10 and answer 200 ms late; every item is new.
+//
+// Cases: 100 sources; 1,000 sources; 1,000 sources whose first answers 5 s
+// late; 100 sources with every commit of every connection slowed by 10 ms.
+#include "BenchDatabase.h"
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RssBuilder.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace hyt;
+
+namespace {
+
+constexpr int kHosts = 10;
+constexpr int kItemsPerSource = 50;
+constexpr int kAnswerDelayMs = 200;
+constexpr int kProbeIntervalMs = 5;
+constexpr int kLateFirstMs = 5000;
+
+class NoTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+std::atomic<int> g_generation{0};
+std::atomic<bool> g_slowCommits{false};
+
+// Every connection opened in this process gets a commit hook that sleeps
+// while the slow case runs: a disk whose flush takes 10 ms.
+int slowCommit(void *)
+{
+    if (g_slowCommits.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+}
+
+int installSlowCommit(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_commit_hook(db, &slowCommit, nullptr);
+    return SQLITE_OK;
+}
+
+const bool g_hookInstalled = [] {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&installSlowCommit));
+    return true;
+}();
+
+// Ticks every 5 ms on the GUI thread and keeps the longest interval.
+class GapProbe {
+public:
+    GapProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kProbeIntervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+QByteArray feedBody(int host, const QString &path)
+{
+    return test::rssDocumentOf(QStringLiteral("host%1%2-g%3-").arg(host).arg(path).arg(g_generation.load()),
+                               kItemsPerSource);
+}
+
+void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowCommits)
+{
+    const int perHost = sources / kHosts;
+    std::vector<std::unique_ptr<test::LoopbackHttpServer>> servers;
+    bench::BenchDatabase db;
+    db.exec(QStringLiteral("begin"));
+    for (int host = 1; host <= kHosts; ++host) {
+        auto server = std::make_unique<test::LoopbackHttpServer>(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)));
+        server->setExtraDelay(kAnswerDelayMs);
+        server->setFallback([host](const QString &path) {
+            test::LoopbackHttpServer::Response response;
+            response.body = feedBody(host, path);
+            response.headers = {{"Content-Type", "application/rss+xml; charset=utf-8"}};
+            return response;
+        });
+        for (int source = 0; source < perHost; ++source) {
+            db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源%1-%2', '%3', -1, 0)")
+                        .arg(host)
+                        .arg(source)
+                        .arg(server->url(QStringLiteral("/feed%1.xml").arg(source))));
+        }
+        servers.push_back(std::move(server));
+    }
+    db.exec(QStringLiteral("commit"));
+    // The sources come in rowid order: the first is host 1's feed0.
+    const QString firstPath = QStringLiteral("/feed0.xml");
+
+    DatabaseView items, sourcesView;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sourcesView.setDatabaseName(db.path());
+    sourcesView.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sourcesView, newItems, tray);
+    GapProbe probe;
+
+    double longestGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++g_generation;
+        if (lateFirst) {
+            test::LoopbackHttpServer::Response late;
+            late.body = feedBody(1, firstPath);
+            late.delayMs = kLateFirstMs;
+            servers.front()->setResponse(firstPath, late);
+        }
+        cycle.resetSharedState();
+        const int storedBefore = db.scalar(QStringLiteral("select count(*) from newrss")).toInt();
+        g_slowCommits = slowCommits;
+        QEventLoop loop;
+        QObject::connect(&cycle, &UpdateCycle::passFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        state.ResumeTiming();
+        probe.start();
+        // The pass starts from the event loop, so its setting out is measured too.
+        QTimer::singleShot(0, &cycle, &UpdateCycle::onTimer3);
+        loop.exec();
+        probe.stop();
+        state.PauseTiming();
+        g_slowCommits = false;
+        longestGap = std::max(longestGap, probe.longestMs());
+        const int stored = db.scalar(QStringLiteral("select count(*) from newrss")).toInt() - storedBefore;
+        if (stored != sources * kItemsPerSource
+            || newItems.count() != std::min<int>(stored, NewItems::kMaxCount)) {
+            state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(stored).toUtf8().constData());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["gap_ms"] = longestGap;
+    state.counters["held_ms"] = std::max(0.0, longestGap - kProbeIntervalMs);
+}
+
+void BM_GuiGap100(benchmark::State &state)
+{
+    runGapPass(state, 100, false, false);
+}
+
+void BM_GuiGap1000(benchmark::State &state)
+{
+    runGapPass(state, 1000, false, false);
+}
+
+void BM_GuiGap1000FirstLate(benchmark::State &state)
+{
+    runGapPass(state, 1000, true, false);
+}
+
+void BM_GuiGap100SlowCommits(benchmark::State &state)
+{
+    runGapPass(state, 100, false, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_GuiGap100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GuiGap1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_GuiGap1000FirstLate)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_GuiGap100SlowCommits)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -1,0 +1,109 @@
+// Hostile documents in a real pass: each is read as nothing or read right,
+// and the other sources of the pass are stored all the same.
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/HostileFeeds.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QSignalSpy>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+class SilentTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+class HostileFeedPassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec(QStringLiteral("delete from rssid"));
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        sources.setDatabaseName(db.path());
+        sources.setRecordSource(QStringLiteral("rssid"));
+        cycle.resetSharedState();
+    }
+
+    void addSource(const QString &name, const QByteArray &body, const QByteArray &contentType = "text/xml")
+    {
+        const QString path = QStringLiteral("/%1.xml").arg(++m_sources);
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.headers = {{"Content-Type", contentType}};
+        server.setResponse(path, response);
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('%1', '%2', -1, 0)")
+                    .arg(name, server.url(path)));
+    }
+
+    // Title and source name of every row of NewItems.
+    QStringList newRows() const
+    {
+        QStringList rows;
+        for (int row = 1; row <= newItems.count(); ++row)
+            rows << newItems.cell(NewItems::Title, row) + QLatin1Char('@') + newItems.cell(NewItems::SourceName, row);
+        return rows;
+    }
+
+    TempDatabase db;
+    LoopbackHttpServer server;
+    DatabaseView items;
+    DatabaseView sources;
+    NewItems newItems;
+    SilentTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+
+private:
+    int m_sources = 0;
+};
+
+} // namespace
+
+TEST_F(HostileFeedPassTest, HostileDocumentsAreReadAsNothingOrReadRight)
+{
+    addSource(QStringLiteral("before"), rssDocumentOf(QStringLiteral("before"), 2));
+    // Every one of these carries an item "hostile": read by mistake, the first
+    // would be listed under its own source.
+    addSource(QStringLiteral("deep"), deeplyNestedFeed(58000));
+    addSource(QStringLiteral("attributes"), manyAttributesFeed(80000));
+    addSource(QStringLiteral("bomb"), entityBombFeed());
+    addSource(QStringLiteral("blanks"), blanksInDeclarationFeed(300000));
+    addSource(QStringLiteral("gbk-sent-as-utf8"), undeclaredGbkFeed(), "text/xml; charset=utf-8");
+    addSource(QStringLiteral("utf8-sent-as-gbk"), undeclaredUtf8Feed("经济新闻"), "text/xml; charset=gbk");
+    addSource(QStringLiteral("after"), rssDocumentOf(QStringLiteral("after"), 2));
+
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(finished.first().first().toBool());
+
+    const QStringList expected = {
+        QStringLiteral("before0@before"),         QStringLiteral("before1@before"),
+        QStringLiteral("hostile@blanks"),         QStringLiteral("中文新闻标题@gbk-sent-as-utf8"),
+        QStringLiteral("经济新闻@utf8-sent-as-gbk"), QStringLiteral("after0@after"),
+        QStringLiteral("after1@after"),
+    };
+    EXPECT_EQ(newRows(), expected);
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt, ',') from (select bt from newrss order by rowid)"))
+                  .toString(),
+              QStringLiteral("before0,before1,hostile,中文新闻标题,经济新闻,after0,after1"));
+}
