@@ -1,5 +1,6 @@
 #include "feeds/FeedParser.h"
 
+#include "feeds/BoundedXmlReader.h"
 #include "feeds/RssParser.h"
 
 #include <QString>
@@ -245,6 +246,43 @@ TEST(FeedParserEncoding, DeclaredEncodingIsIgnored)
             EXPECT_EQ(doc->channelTitle, u"中文"_s);
             EXPECT_EQ(doc->items, QList<RssItem>{item("标题")});
         }
+    }
+}
+
+// Atom and RSS 1.0 documents are read by the same bounded reader as RSS 2.0
+// ones: past a bound they are not well-formed; within it they read right.
+TEST(FeedParserBounds, AtomAndRss1AreHeldToTheSameBounds)
+{
+    const auto nested = [](int depth) { return u"<b>"_s.repeated(depth) + u"x"_s + u"</b>"_s.repeated(depth); };
+    QString crowded;
+    for (int i = 0; i <= BoundedXmlReader::kMaxAttributes; ++i)
+        crowded += u" a%1='1'"_s.arg(i);
+    QString bomb = u"<!DOCTYPE feed [<!ENTITY l0 'lol'>"_s;
+    for (int level = 1; level <= 9; ++level)
+        bomb += u"<!ENTITY l%1 '%2'>"_s.arg(level).arg(u"&l%1;"_s.repeated(10).arg(level - 1));
+    bomb += u"]>"_s;
+    const QString atom = u"<feed " ATOM "><entry><title type='xhtml'>%1</title></entry></feed>"_s;
+    const QString rss1 = u"<rdf:RDF " RDF " " RSS1 "><item><title>%1</title></item></rdf:RDF>"_s;
+    const int tooDeep = BoundedXmlReader::kMaxDepth + 1;
+    const QString broken[] = {
+        atom.arg(nested(tooDeep)),
+        rss1.arg(nested(tooDeep)),
+        u"<feed " ATOM "><entry><title"_s + crowded + u">t</title></entry></feed>"_s,
+        u"<rdf:RDF " RDF " " RSS1 "><item"_s + crowded + u"><title>t</title></item></rdf:RDF>"_s,
+        bomb + u"<feed " ATOM "><title>&l9;</title></feed>"_s,
+    };
+    for (const QString &xml : broken) {
+        SCOPED_TRACE(xml.left(120).toStdString());
+        QString error;
+        EXPECT_FALSE(FeedParser::parse(xml, QUrl(QLatin1String(kAddress)), &error).has_value());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // Just within the depth bound: the root, entry and title take three levels.
+    for (const QString &xml : {atom.arg(nested(BoundedXmlReader::kMaxDepth - 3)), rss1.arg(nested(BoundedXmlReader::kMaxDepth - 3))}) {
+        const std::optional<RssDocument> doc = FeedParser::parse(xml);
+        ASSERT_TRUE(doc.has_value());
+        ASSERT_EQ(doc->items.size(), 1);
+        EXPECT_EQ(doc->items[0].title, u"x"_s);
     }
 }
 
