@@ -14,6 +14,7 @@
 #include "support/Wait.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -161,10 +162,13 @@ TEST_F(SourceFetchLogTest, ShowingASourceRecordsItsFetch)
 }
 
 // Failures go to hyt.feeds, which is silent until QT_LOGGING_RULES turns it on.
+// Messages come from the worker thread too.
 QStringList g_messages;
+QMutex g_messagesLock;
 
 void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
+    const QMutexLocker lock(&g_messagesLock);
     g_messages << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
 }
 
@@ -173,6 +177,7 @@ TEST_F(SourceFetchLogTest, FailuresAreLoggedOnlyWhenTheCategoryIsOn)
     EXPECT_FALSE(hytFeeds().isWarningEnabled());
     const QString bad = serve(QStringLiteral("/bad"), "down", 500);
     const QString page = serve(QStringLiteral("/page"), "<html>no feed");
+    g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     const auto show = [&](const QString &address) {
         bool done = false;
