@@ -100,7 +100,8 @@ public:
         m_windowManager.start(icewm, {});
         ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "icewm did not start";
 
-        // The program's icon needs a tray to go into: wait until icewm has put it up.
+        // The program's icon needs a tray to go into: wait until icewm has put it up
+        // (slowly when the whole suite brings up its desktops at once).
         const bool ready = waitUntil(
             [&] {
                 return runClient(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, m_env)
@@ -108,8 +109,8 @@ public:
                     && runClient(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")}, m_env)
                            .contains(QStringLiteral("\"SystemTray\""));
             },
-            5s);
-        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 5 s";
+            20s);
+        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 20 s";
     }
 
     QString display() const { return QStringLiteral(":%1").arg(m_display); }
