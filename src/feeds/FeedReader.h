@@ -23,7 +23,8 @@ class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
     // The same, with why nothing could be read (a SourceFetchLog text; empty
-    // when a document was read).
+    // when a feed was read). A well-formed document that is no feed comes with
+    // its failure, and lists as empty as it always did.
     using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
     using PassDone = std::function<void(FeedRead)>;
     // Turns a document's bytes and the HTTP charset into the document, or
