@@ -15,7 +15,9 @@ namespace hyt {
 
 namespace {
 
-// Shows a window that may be hidden, minimised or behind others.
+// Shows a window that may be hidden, minimised or behind others. The raise
+// also matters to icewm: a window mapped with a _NET_WM_STATE (no taskbar
+// button) and not raised is reported a title bar lower than it is.
 void bringUp(QWidget *window)
 {
     window->show();

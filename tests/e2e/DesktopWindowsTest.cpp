@@ -3,6 +3,9 @@
 #include "support/TestApplication.h"
 #include "support/Wait.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,20 @@ void clickFirstSource(TestApplication &program)
     const QRect row = list->visualItemRect(list->topLevelItem(0));
     // Right of the check box: a click on the row, not a tick.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 10, row.center().y()));
+}
+
+// Where Qt has the window's client area and where the X server has it agree.
+bool whereTheDesktopHasIt(QWidget *window)
+{
+    const QPoint origin = PrivateDesktop::origin(window->winId());
+    return window->geometry().topLeft() == origin && window->mapToGlobal(QPoint()) == origin;
+}
+
+void clickOpener(MainWindow &main, const char *name)
+{
+    QWidget *opener = main.findChild<QWidget *>(QLatin1String(name));
+    ASSERT_NE(opener, nullptr);
+    QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
 }
 
 class DesktopWindowsTest : public ::testing::Test {
@@ -191,6 +208,72 @@ TEST_F(DesktopWindowsTest, ASourceClickedWhileTheWindowIsMinimisedBringsItUp)
     EXPECT_TRUE(staysSeen(&main));
     EXPECT_TRUE(maximised(&main));
     EXPECT_TRUE(waitUntil([&] { return main.lvItem()->topLevelItemCount() == 3; }, 20s));
+}
+
+// Menus, drop-down lists, tooltips and placed windows are put where Qt
+// believes a window is; the window manager's frame must not shift that.
+TEST_F(DesktopWindowsTest, EveryWindowIsWhereTheDesktopHasIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MainWindow &main = program.main();
+    for (const char *opener : {"Command2", "Command3", "Label4"})
+        ASSERT_NO_FATAL_FAILURE(clickOpener(main, opener));
+    program.main().cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return program.main().cycle().PopupPending() != 0; }, 20s));
+    program.tray.raise(Tray::kMouseMove);
+
+    const struct {
+        const char *name;
+        QWidget *window;
+    } windows[] = {{"main", &main},
+                   {"sources", program.app->sources()},
+                   {"history", program.app->history()},
+                   {"about", program.app->about()},
+                   {"popup", program.app->popup()}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitSeen(w.window));
+        EXPECT_TRUE(waitUntil([&] { return whereTheDesktopHasIt(w.window); }, 5s))
+            << "Qt has " << ::testing::PrintToString(w.window->geometry()) << ", the X server "
+            << ::testing::PrintToString(PrivateDesktop::origin(w.window->winId()));
+    }
+
+    // The popup's frame sits in the screen's bottom-right corner, on the taskbar.
+    QWidget *popup = program.app->popup();
+    const QMargins frame(popup->geometry().left() - popup->frameGeometry().left(),
+                         popup->geometry().top() - popup->frameGeometry().top(),
+                         popup->frameGeometry().right() - popup->geometry().right(),
+                         popup->frameGeometry().bottom() - popup->geometry().bottom());
+    const QRect onScreen = QRect(PrivateDesktop::origin(popup->winId()), popup->size()).marginsAdded(frame);
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect shown = QRect(PrivateDesktop::origin(popup->winId()), popup->size()).marginsAdded(frame);
+        return shown.bottomRight() == popup->screen()->availableGeometry().bottomRight();
+    }, 5s)) << "the popup's frame is at " << ::testing::PrintToString(onScreen) << " on "
+        << ::testing::PrintToString(popup->screen()->availableGeometry());
+}
+
+TEST_F(DesktopWindowsTest, TheSourcesListMenuOpensAtThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    ASSERT_NO_FATAL_FAILURE(clickOpener(program.main(), "Command2"));
+    QWidget *sources = program.app->sources();
+    ASSERT_NE(sources, nullptr);
+    ASSERT_TRUE(waitSeen(sources));
+    auto *list = sources->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_NE(list, nullptr);
+
+    const QPoint at = PrivateDesktop::origin(sources->winId()) + list->viewport()->mapTo(sources, QPoint(60, 40));
+    PrivateDesktop::rightClick(sources->winId(), at);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && PrivateDesktop::isViewable(menu->winId());
+    }, 10s)) << "no menu came up";
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("importOpml"));
+    EXPECT_EQ(PrivateDesktop::origin(menu->winId()), at);
+    menu->close();
 }
 
 } // namespace

@@ -204,6 +204,36 @@ void PrivateDesktop::iconify(WId window)
     xcb_flush(connection);
 }
 
+void PrivateDesktop::rightClick(WId window, const QPoint &at)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+    // Where the click lands inside the window, as the X server has the window.
+    const QPoint inside = at - origin(window);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = 3;
+        event.time = XCB_CURRENT_TIME;
+        event.root = screen->root;
+        event.event = xcb_window_t(window);
+        event.root_x = int16_t(at.x());
+        event.root_y = int16_t(at.y());
+        event.event_x = int16_t(inside.x());
+        event.event_y = int16_t(inside.y());
+        event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_3 : 0;
+        event.same_screen = 1;
+        xcb_send_event(connection, 0, xcb_window_t(window),
+                       type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char *>(&event));
+    }
+    xcb_flush(connection);
+}
+
 int runOnPrivateDesktop(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

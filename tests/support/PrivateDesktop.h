@@ -38,6 +38,10 @@ public:
     static QPoint origin(WId window);
     // Asks the window manager to minimise the window, as its title bar's button does.
     static void iconify(WId window);
+    // Moves the pointer to `at` on the screen and sends `window` (a top-level
+    // window of this process under it) the right-button press and release the
+    // X server reports for a click there, in the X server's coordinates.
+    static void rightClick(WId window, const QPoint &at);
 
 private:
     pid_t m_server = -1;
