@@ -625,6 +625,8 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
     };
     const QList<Source> sources{
         {QStringLiteral("deep"), deeplyNestedFeed(58000)},
+        // Deep enough to overflow even an 8 MiB thread stack if element text were read recursively.
+        {QStringLiteral("deeper"), deeplyNestedFeed(500000)},
         {QStringLiteral("blanks"), blanksInDeclarationFeed(300000)},
         {QStringLiteral("attributes"), manyAttributesFeed(80000)},
         {QStringLiteral("bomb"), entityBombFeed()},
@@ -642,11 +644,11 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
         }
     }
     // Each hostile document carries one item "hostile": read as nothing or read right.
-    const QVariantList hostile{QStringLiteral("deep"), QStringLiteral("blanks"), QStringLiteral("attributes"),
-                               QStringLiteral("bomb")};
+    const QVariantList hostile{QStringLiteral("deep"), QStringLiteral("deeper"), QStringLiteral("blanks"),
+                               QStringLiteral("attributes"), QStringLiteral("bomb")};
     const QString rows = QStringLiteral("SELECT r.bt || ':' || n.bt FROM newrss n JOIN rssid r ON r.id = n.id ");
-    const QString readable = rows + QStringLiteral("WHERE r.bt NOT IN (?, ?, ?, ?) ORDER BY r.id, n.bt");
-    const QString misread = rows + QStringLiteral("WHERE r.bt IN (?, ?, ?, ?) AND n.bt <> 'hostile'");
+    const QString readable = rows + QStringLiteral("WHERE r.bt NOT IN (?, ?, ?, ?, ?) ORDER BY r.id, n.bt");
+    const QString misread = rows + QStringLiteral("WHERE r.bt IN (?, ?, ?, ?, ?) AND n.bt <> 'hostile'");
     const QStringList expected{
         kSourceName + u':' + kSourceName + u'0', kSourceName + u':' + kSourceName + u'1',
         kSourceName + u':' + kSourceName + u'2', QStringLiteral("gbk-sent-as-utf8:中文新闻标题"),
@@ -691,7 +693,9 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
             50s);
     }
     ASSERT_EQ(program.process.state(), QProcess::Running)
-        << "the program ended during the pass, exit code " << program.process.exitCode() << ":\n"
+        << "the program ended during the pass, "
+        << (program.process.exitStatus() == QProcess::CrashExit ? "signal " : "exit code ") << program.process.exitCode()
+        << ":\n"
         << program.output().toStdString();
     EXPECT_FALSE(gui.wasHeld()) << "a ping sent during the pass had no answer within "
                                 << std::chrono::milliseconds(kHeld).count() << " ms: the GUI thread was held";
