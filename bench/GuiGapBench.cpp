@@ -8,14 +8,11 @@
 // Cases: 100 sources; 1,000 sources; 1,000 sources whose first answers 5 s
 // late; 100 sources with every commit of every connection slowed by 10 ms.
 #include "BenchDatabase.h"
+#include "BenchPass.h"
+#include "LoopbackSources.h"
 
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
-#include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 
@@ -29,9 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <thread>
-#include <vector>
 
 using namespace hyt;
 
@@ -42,11 +37,6 @@ constexpr int kItemsPerSource = 50;
 constexpr int kAnswerDelayMs = 200;
 constexpr int kProbeIntervalMs = 5;
 constexpr int kLateFirstMs = 5000;
-
-class NoTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
-};
 
 std::atomic<int> g_generation{0};
 std::atomic<bool> g_slowCommits{false};
@@ -117,41 +107,16 @@ QByteArray feedBody(int host, const QString &path)
 void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowCommits)
 {
     const int perHost = sources / kHosts;
-    std::vector<std::unique_ptr<test::LoopbackHttpServer>> servers;
     bench::BenchDatabase db;
     db.exec(QStringLiteral("begin"));
-    for (int host = 1; host <= kHosts; ++host) {
-        auto server = std::make_unique<test::LoopbackHttpServer>(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)));
-        server->setExtraDelay(kAnswerDelayMs);
-        server->setFallback([host](const QString &path) {
-            test::LoopbackHttpServer::Response response;
-            response.body = feedBody(host, path);
-            response.headers = {{"Content-Type", "application/rss+xml; charset=utf-8"}};
-            return response;
-        });
-        for (int source = 0; source < perHost; ++source) {
-            db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源%1-%2', '%3', -1, 0)")
-                        .arg(host)
-                        .arg(source)
-                        .arg(server->url(QStringLiteral("/feed%1.xml").arg(source))));
-        }
-        servers.push_back(std::move(server));
-    }
+    bench::LoopbackSources servers(db, kHosts, perHost, kAnswerDelayMs, feedBody);
     db.exec(QStringLiteral("commit"));
     // The sources come in rowid order: the first is host 1's feed0.
     const QString firstPath = QStringLiteral("/feed0.xml");
 
-    DatabaseView items, sourcesView;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sourcesView.setDatabaseName(db.path());
-    sourcesView.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sourcesView, newItems, tray);
+    bench::BenchPass pass(db.path());
+    UpdateCycle &cycle = pass.cycle;
+    const NewItems &newItems = pass.newItems;
     GapProbe probe;
 
     double longestGap = 0;
@@ -162,7 +127,7 @@ void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowC
             test::LoopbackHttpServer::Response late;
             late.body = feedBody(1, firstPath);
             late.delayMs = kLateFirstMs;
-            servers.front()->setResponse(firstPath, late);
+            servers.host(1).setResponse(firstPath, late);
         }
         cycle.resetSharedState();
         const int storedBefore = db.scalar(QStringLiteral("select count(*) from newrss")).toInt();

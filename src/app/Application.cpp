@@ -121,6 +121,8 @@ void Application::showSources()
         services.autostart = m_platform.autostart;
         services.boxes = m_platform.boxes;
         services.display = this;
+        services.files = m_platform.files;
+        services.fetchLog = &m_state.fetchLog();
         m_sources = new SourcesWindow(services);
     }
     bringUp(m_sources);

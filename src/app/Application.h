@@ -20,6 +20,7 @@ class Autostart;
 class BannerFallback;
 class BrowserPane;
 class Fetcher;
+class FileDialogs;
 class HistoryWindow;
 class LatestNewsPopup;
 class MainWindow;
@@ -42,6 +43,7 @@ public:
         BrowserPane *browser = nullptr;
         Autostart *autostart = nullptr;
         MessageBoxes *boxes = nullptr;
+        FileDialogs *files = nullptr;
         QString executablePath;     // the program file, for the logon entry
         QString dataFolder;         // the folder of the reader's files: the address list
         QString databasePath;

@@ -1,5 +1,6 @@
 #include "app/DesktopPlatform.h"
 
+#include "platform/ProxySetting.h"
 #include "platform/QtTray.h"
 #include "platform/WebEnginePane.h"
 #include "store/StoreLocation.h"
@@ -25,13 +26,23 @@ StoreLocation providedLocation()
     return location;
 }
 
+// Loads of the fetcher and the browser pane alike go through the proxy they name.
+ProgramSettings appliedSettings(const StoreLocation &location)
+{
+    ProgramSettings settings = ProgramSettings::load(location.folder());
+    ProxySetting::apply(settings.proxy);
+    return settings;
+}
+
 } // namespace
 
 DesktopPlatform::DesktopPlatform()
+    : m_location(providedLocation())
+    , m_settings(appliedSettings(m_location))
 #ifdef Q_OS_WIN
-    : m_autostart(std::make_unique<RegistryAutostart>())
+    , m_autostart(std::make_unique<RegistryAutostart>())
 #else
-    : m_autostart(std::make_unique<XdgAutostart>())
+    , m_autostart(std::make_unique<XdgAutostart>())
 #endif
     , m_tray(std::make_unique<QtTray>())
     // Whatever the user clicks in the banner pane opens in the user's browser.
@@ -51,11 +62,11 @@ Application::Platform DesktopPlatform::pieces() const
     platform.browser = m_browser.get();
     platform.autostart = m_autostart.get();
     platform.boxes = &self->m_boxes;
+    platform.files = &self->m_files;
     platform.executablePath = QCoreApplication::applicationFilePath();
-    const StoreLocation location = providedLocation();
-    platform.dataFolder = location.folder();
-    platform.databasePath = location.databasePath();
-    platform.settings = ProgramSettings::load(location.folder());
+    platform.dataFolder = m_location.folder();
+    platform.databasePath = m_location.databasePath();
+    platform.settings = m_settings;
     return platform;
 }
 

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/DesktopPlatform.h"
+#include "app/OpmlCommand.h"
 #include "app/TerminationWatcher.h"
 #include "mainwindow/ProgramIcons.h"
 
@@ -11,6 +12,9 @@
 
 int main(int argc, char **argv)
 {
+    // Scripts move feed lists without a desktop: no window, no tray.
+    if (hyt::OpmlCommand::asked(argc, argv))
+        return hyt::OpmlCommand::main(argc, argv);
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; ordinary users keep it.
     if (::geteuid() == 0)

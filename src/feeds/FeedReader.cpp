@@ -3,10 +3,28 @@
 #include "feeds/FeedDecoder.h"
 #include "feeds/KeywordFeed.h"
 #include "feeds/FeedsLog.h"
-#include "feeds/RssParser.h"
+#include "feeds/FeedParser.h"
 #include "feeds/SourceFetchLog.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+
 namespace hyt {
+
+namespace {
+
+// What relative links in the document are relative to: its web address, or its file.
+QUrl documentUrl(const QString &address)
+{
+    static const QRegularExpression web(QStringLiteral("^(https?|file):"), QRegularExpression::CaseInsensitiveOption);
+    if (address.isEmpty())
+        return {};
+    if (web.match(address.trimmed()).hasMatch())
+        return QUrl(address.trimmed(), QUrl::TolerantMode);
+    return QUrl::fromLocalFile(address);
+}
+
+} // namespace
 
 FeedReader::FeedReader(Fetcher &fetcher, Parse parse)
     : m_fetcher(fetcher)
@@ -32,12 +50,13 @@ QString FeedReader::requestAddress(const QString &address)
     return KeywordFeed::requestAddress(address);
 }
 
-std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &request, Fetcher::Done done)
+std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &request, bool forPass, Fetcher::Done done)
 {
-    return m_fetcher.fetch(request, [alive = m_alive, done = std::move(done)](const FetchResult &result) {
+    Fetcher::Done answered = [alive = m_alive, done = std::move(done)](const FetchResult &result) {
         if (!alive.cancelled())
             done(result);
-    });
+    };
+    return forPass ? m_fetcher.fetchForPass(request, std::move(answered)) : m_fetcher.fetch(request, std::move(answered));
 }
 
 std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QString &request, const FetchResult &result,
@@ -49,18 +68,47 @@ std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QStr
         return std::nullopt;
     }
     QString parseError;
-    std::optional<RssDocument> document = parse(result.body, result.httpCharset, &parseError);
+    std::optional<RssDocument> document = parse(result.body, result.httpCharset, request, &parseError);
     if (!document) {
         qCWarning(hytFeeds) << "parse failed, no RSS document:" << request << parseError;
         failure = SourceFetchLog::notAFeed();
+    } else if (document->format == RssDocument::Format::Unknown) {
+        qCWarning(hytFeeds) << "no RSS or Atom document:" << request;
+        failure = SourceFetchLog::notAFeed();
     }
     return document;
+}
+
+FeedRead FeedReader::passRead(const Parse &parse, const QString &request, const FetchResult &result)
+{
+    FeedRead read;
+    if (result.ok && result.notModified) {
+        read.unchanged = true;
+        return read;
+    }
+    if (!result.ok && result.failure == FetchResult::Failure::HeldBack) {
+        read.heldBack = true;
+        read.failure = SourceFetchLog::failureOf(result);
+        return read;
+    }
+    read.document = readResult(parse, request, result, read.failure);
+    // Nothing of a document that is no feed is stored.
+    if (!read.failure.isEmpty())
+        read.document.reset();
+    return read;
 }
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
     return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const QString &) {
         done(std::move(document));
+    });
+}
+
+std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, PassDone done)
+{
+    return load<FeedRead>(address, true, &FeedReader::passRead, [done = std::move(done)](FeedRead &read) {
+        done(std::move(read));
     });
 }
 
@@ -77,14 +125,14 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
 }
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,
-                                                QString *parseError)
+                                                const QString &address, QString *parseError)
 {
     const QString text = FeedDecoder::decode(bytes, httpCharset);
     // Decoding never fails; bytes that did not fit became U+FFFD.
     if (hytFeeds().isWarningEnabled() && text.contains(QChar(0xFFFD)))
         qCWarning(hytFeeds) << "decode: bytes that do not fit" << FeedDecoder::detectEncoding(bytes, httpCharset)
                             << "became U+FFFD";
-    return RssParser::parse(text, parseError);
+    return FeedParser::parse(text, documentUrl(address), parseError);
 }
 
 } // namespace hyt

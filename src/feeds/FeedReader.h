@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feeds/FeedRead.h"
 #include "feeds/FeedWorker.h"
 #include "feeds/RssDocument.h"
 #include "platform/Fetcher.h"
@@ -22,12 +23,14 @@ class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
     // The same, with why nothing could be read (a SourceFetchLog text; empty
-    // when a document was read).
+    // when a feed was read). A well-formed document that is no feed comes with
+    // its failure, and lists as empty as it always did.
     using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
+    using PassDone = std::function<void(FeedRead)>;
     // Turns a document's bytes and the HTTP charset into the document, or
-    // into nothing and why (readBytes).
+    // into nothing and why (readBytes). `address` is where it came from.
     using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
-                                                           QString *parseError)>;
+                                                           const QString &address, QString *parseError)>;
 
     explicit FeedReader(Fetcher &fetcher, Parse parse = &FeedReader::readBytes);
     ~FeedReader();
@@ -36,6 +39,9 @@ public:
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
     std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
+    // The update passes' read: a polite load (Fetcher::fetchForPass), told apart
+    // from failures when the document is unchanged or the source was held back.
+    std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);
 
     // Reads, then hands the document and why nothing was read to `work` on
     // the worker thread, and the work's result to `done` here.
@@ -44,27 +50,22 @@ public:
                                       std::function<Result(std::optional<RssDocument> &, const QString &failure)> work,
                                       std::function<void(Result &)> done)
     {
-        auto ticket = std::make_shared<Ticket>();
-        const QString request = requestAddress(address);
-        ticket->fetch = fetch(request, [this, request, client = ticket->client, work = std::move(work),
-                                        done = std::move(done)](const FetchResult &result) {
-            m_worker.run<Result>(
-                client,
-                [parse = m_parse, request, work, result] {
-                    QString failure;
-                    std::optional<RssDocument> document = readResult(parse, request, result, failure);
-                    return work(document, failure);
-                },
-                done);
-        });
-        return ticket;
+        return load<Result>(
+            address, false,
+            [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
+                QString failure;
+                std::optional<RssDocument> document = readResult(parse, request, result, failure);
+                return work(document, failure);
+            },
+            std::move(done));
     }
 
     FeedWorker &worker() { return m_worker; }
 
-    // `parseError`, when given, receives why the text did not parse.
+    // Any format FeedParser knows; relative Atom links resolve against
+    // `address`. `parseError`, when given, receives why the text did not parse.
     static std::optional<RssDocument> readBytes(const QByteArray &bytes, const QByteArray &httpCharset = {},
-                                                QString *parseError = nullptr);
+                                                const QString &address = {}, QString *parseError = nullptr);
 
 private:
     class Ticket : public FetchTicket {
@@ -74,11 +75,31 @@ private:
         std::shared_ptr<FetchTicket> fetch;
     };
 
+    // Loads (a pass load when `forPass`), then hands what the load brought to
+    // `work` on the worker thread, and the work's result to `done` here.
+    template <typename Result>
+    std::shared_ptr<FetchTicket> load(const QString &address, bool forPass,
+                                      std::function<Result(const Parse &, const QString &request, const FetchResult &)> work,
+                                      std::function<void(Result &)> done)
+    {
+        auto ticket = std::make_shared<Ticket>();
+        const QString request = requestAddress(address);
+        ticket->fetch = fetch(request, forPass, [this, request, client = ticket->client, work = std::move(work),
+                                                 done = std::move(done)](const FetchResult &result) {
+            m_worker.run<Result>(
+                client, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
+        });
+        return ticket;
+    }
+
     static QString requestAddress(const QString &address);
-    // Worker thread: the document a load brought, or nullopt and why not.
+    // Worker thread: the document a load brought, or nullopt and why not. A
+    // well-formed document that is no feed is kept, with its failure.
     static std::optional<RssDocument> readResult(const Parse &parse, const QString &request, const FetchResult &result,
                                                  QString &failure);
-    std::shared_ptr<FetchTicket> fetch(const QString &request, Fetcher::Done done);
+    // Worker thread: what a pass load brought.
+    static FeedRead passRead(const Parse &parse, const QString &request, const FetchResult &result);
+    std::shared_ptr<FetchTicket> fetch(const QString &request, bool forPass, Fetcher::Done done);
 
     Fetcher &m_fetcher;
     Parse m_parse;

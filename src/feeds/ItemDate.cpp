@@ -232,19 +232,27 @@ std::optional<DateFields> rfc822(QStringView text)
     return scan.atEnd() ? std::optional(fields) : std::nullopt;
 }
 
+// "yyyy<afterYear>m<afterMonth>d": a year of four digits, a month and a day of one or two.
+bool yearMonthDay(DateScanner &scan, char16_t afterYear, char16_t afterMonth, DateFields &fields)
+{
+    const auto year = scan.number(4, 4);
+    const auto monthNumber = year && scan.take(afterYear) ? scan.number(1, 2) : std::nullopt;
+    const auto day = monthNumber && scan.take(afterMonth) ? scan.number(1, 2) : std::nullopt;
+    if (!day)
+        return false;
+    fields.year = *year;
+    fields.month = *monthNumber;
+    fields.day = *day;
+    return true;
+}
+
 // "yyyy-m-d[(T| )h:mm[:ss[.fraction]] [Z|+hh[[:]mm]]]"
 std::optional<DateFields> numeric(QStringView text)
 {
     DateScanner scan(text);
     DateFields fields;
-    const auto year = scan.number(4, 4);
-    const auto monthNumber = year && scan.take(u'-') ? scan.number(1, 2) : std::nullopt;
-    const auto day = monthNumber && scan.take(u'-') ? scan.number(1, 2) : std::nullopt;
-    if (!day)
+    if (!yearMonthDay(scan, u'-', u'-', fields))
         return std::nullopt;
-    fields.year = *year;
-    fields.month = *monthNumber;
-    fields.day = *day;
     if (scan.atEnd())
         return fields;
     if (!scan.takeEither(u'T', u't') && !scan.skipBlanks())
@@ -272,14 +280,8 @@ std::optional<DateFields> chinese(QStringView text)
 {
     DateScanner scan(text);
     DateFields fields;
-    const auto year = scan.number(4, 4);
-    const auto monthNumber = year && scan.take(u'年') ? scan.number(1, 2) : std::nullopt;
-    const auto day = monthNumber && scan.take(u'月') ? scan.number(1, 2) : std::nullopt;
-    if (!day || !scan.take(u'日'))
+    if (!yearMonthDay(scan, u'年', u'月', fields) || !scan.take(u'日'))
         return std::nullopt;
-    fields.year = *year;
-    fields.month = *monthNumber;
-    fields.day = *day;
     if (scan.atEnd())
         return fields;
     scan.skipBlanks();

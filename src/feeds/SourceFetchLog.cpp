@@ -34,6 +34,7 @@ QString SourceFetchLog::failureOf(const FetchResult &result)
     case FetchResult::Failure::Unreadable:
         return unreadable();
     case FetchResult::Failure::Unreachable:
+    case FetchResult::Failure::HeldBack:
     case FetchResult::Failure::None:
         break;
     }

@@ -27,8 +27,7 @@ struct UpdateCycle::Pass {
         QString id;
         QString name;
         bool ready = false;
-        std::optional<RssDocument> document;
-        QString failure;
+        FeedRead read;
         std::shared_ptr<FetchTicket> ticket;
     };
     std::vector<Source> sources;
@@ -180,13 +179,11 @@ void UpdateCycle::startLoads()
     const std::size_t end = std::min(pass->sources.size(), pass->started + kHandOverSlice);
     for (; pass->started < end; ++pass->started) {
         const std::size_t i = pass->started;
-        pass->sources[i].ticket = m_reader.readReporting(pass->sources[i].address, [this, pass, i](
-                                                             std::optional<RssDocument> document, const QString &failure) {
+        pass->sources[i].ticket = m_reader.readForPass(pass->sources[i].address, [this, pass, i](FeedRead read) {
             if (m_pass.get() != pass)
                 return;
             pass->sources[i].ready = true;
-            pass->sources[i].document = std::move(document);
-            pass->sources[i].failure = failure;
+            pass->sources[i].read = std::move(read);
             pass->sources[i].ticket.reset();
             ingestReady();
         });
@@ -204,17 +201,19 @@ void UpdateCycle::ingestReady()
     Pass *pass = m_pass.get();
     while (pass->next < pass->sources.size() && pass->sources[pass->next].ready) {
         Pass::Source &source = pass->sources[pass->next++];
-        const int itemsRead = source.document ? int(source.document->items.size()) : 0;
+        // What the read said goes to the log; the document goes to be stored.
+        FeedRead told = std::move(source.read);
+        std::optional<RssDocument> document = std::move(told.document);
+        told.document.reset();
+        const int itemsRead = document ? int(document->items.size()) : 0;
         // The ingestion stores in the order of the calls; its answers come in that order.
-        m_ingestion.collectDocument(std::move(source.document), source.id, source.name,
-                                    [this, pass, address = source.address, itemsRead, failure = source.failure](int found) {
+        m_ingestion.collectDocument(std::move(document), source.id, source.name,
+                                    [this, pass, address = source.address, itemsRead, told](int found) {
                                         if (m_pass.get() != pass)
                                             return;
-                                        if (m_fetchLog)
-                                            m_fetchLog->record(address, {QDateTime::currentDateTime(), itemsRead, found, failure});
+                                        record(address, told, itemsRead, found);
                                         sourceStored(found);
                                     });
-        source.document.reset();
     }
 }
 
@@ -223,6 +222,19 @@ void UpdateCycle::sourceStored(int found)
     m_pass->found += found;
     if (++m_pass->stored == m_pass->sources.size())
         finishPass();
+}
+
+void UpdateCycle::record(const QString &address, const FeedRead &read, int itemsRead, int found)
+{
+    // A source held back was not fetched: its last fetch is still the one that said so.
+    if (!m_fetchLog || read.heldBack)
+        return;
+    // Unchanged since the last pass: the same document, so the same items.
+    if (read.unchanged) {
+        const std::optional<SourceFetchResult> last = m_fetchLog->last(address);
+        itemsRead = last ? last->itemsRead : 0;
+    }
+    m_fetchLog->record(address, {QDateTime::currentDateTime(), itemsRead, found, read.failure});
 }
 
 void UpdateCycle::finishPass()

@@ -11,6 +11,7 @@ namespace hyt {
 class DatabaseView;
 class FeedIngestion;
 class FeedReader;
+struct FeedRead;
 class NewItems;
 class SourceFetchLog;
 class TrayIconSwitch;
@@ -78,6 +79,7 @@ private:
     void startLoads();
     void ingestReady();
     void sourceStored(int found);
+    void record(const QString &address, const FeedRead &read, int itemsRead, int found);
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);

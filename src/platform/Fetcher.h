@@ -36,6 +36,18 @@ public:
 
     virtual ~Fetcher() = default;
     virtual std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) = 0;
+
+    // A load for the update passes, under the same contract, and polite about it:
+    // - It sends the validators (ETag, Last-Modified) of the last pass load of
+    //   this address that the server answered with a document; a 304 is then
+    //   `ok` and `notModified`. Validators are kept in memory for the run only.
+    // - After an answer 429 or 503 with Retry-After to any load, pass loads of
+    //   that address fail at once (HeldBack) until the time given, at most a day.
+    // A plain fetch() never sends validators and is never held back.
+    virtual std::shared_ptr<FetchTicket> fetchForPass(const QString &address, Done done)
+    {
+        return fetch(address, std::move(done));
+    }
 };
 
 } // namespace hyt

@@ -1,5 +1,8 @@
 #include "platform/NetworkFetcher.h"
 
+#include "platform/FetchCourtesy.h"
+#include "platform/ProxySetting.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -22,9 +25,14 @@ namespace hyt {
 
 namespace {
 
-const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyuetai/0.1)");
+// The program and its version, for servers' logs and their rate limits.
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyuetai/" HYT_VERSION_SHORT ")");
+const QByteArray kAccept = QByteArrayLiteral(
+    "application/rss+xml, application/atom+xml, application/rdf+xml;q=0.9, application/xml;q=0.9, text/xml;q=0.9, */*;q=0.5");
 
-FetchResult failure(FetchResult::Failure kind, const QString &error, int httpStatus = 0)
+using Failure = FetchResult::Failure;
+
+FetchResult failure(Failure kind, const QString &error, int httpStatus = 0)
 {
     FetchResult result;
     result.ok = false;
@@ -123,20 +131,20 @@ FetchResult readLocalFile(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failure(FetchResult::Failure::NoFile, QStringLiteral("no such file: ") + path);
+        return failure(Failure::NoFile, QStringLiteral("no such file: ") + path);
     if (info.isDir())
-        return failure(FetchResult::Failure::Unreadable, QStringLiteral("a directory, not a file: ") + path);
+        return failure(Failure::Unreadable, QStringLiteral("a directory, not a file: ") + path);
     if (info.size() > maxBytes)
-        return failure(FetchResult::Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
+        return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(FetchResult::Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     // Read one byte past the limit: a file that grew, or a device, still fails.
     QByteArray body = file.read(maxBytes + 1);
     if (body.size() > maxBytes)
-        return failure(FetchResult::Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
+        return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
     if (file.error() != QFileDevice::NoError)
-        return failure(FetchResult::Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
     FetchResult result;
     result.ok = true;
     result.body = std::move(body);
@@ -160,6 +168,7 @@ public:
     State state = State::Waiting;
     Target target;
     QString hostKey;
+    bool forPass = false;
     QNetworkReply *reply = nullptr;
     QByteArray body;
     FetchResult result;
@@ -202,8 +211,9 @@ NetworkFetcher::NetworkFetcher(QObject *parent) : NetworkFetcher(Limits{}, paren
 
 NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent)
     : QObject(parent), m_limits(limits), m_manager(new QNetworkAccessManager(this)),
-      m_queue(std::make_unique<Queue>())
+      m_queue(std::make_unique<Queue>()), m_courtesy(std::make_unique<FetchCourtesy>())
 {
+    m_manager->setProxyFactory(new ProxySetting::Factory);
     // A bound below one would never start anything.
     m_limits.perHost = std::max(1, m_limits.perHost);
     m_limits.inAll = std::max(1, m_limits.inAll);
@@ -238,20 +248,35 @@ NetworkFetcher::~NetworkFetcher()
 
 std::shared_ptr<FetchTicket> NetworkFetcher::fetch(const QString &address, Done done)
 {
+    return start(address, std::move(done), false);
+}
+
+std::shared_ptr<FetchTicket> NetworkFetcher::fetchForPass(const QString &address, Done done)
+{
+    return start(address, std::move(done), true);
+}
+
+std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done done, bool forPass)
+{
     auto job = std::make_shared<Job>();
     job->owner = this;
     job->done = std::move(done);
     job->target = classify(address);
+    job->forPass = forPass;
     auto ticket = std::make_shared<Ticket>(job);
 
     switch (job->target.kind) {
     case Target::Unsupported:
-        deliver(job, failure(FetchResult::Failure::BadAddress, job->target.error));
+        deliver(job, failure(Failure::BadAddress, job->target.error));
         break;
     case Target::Local:
         deliver(job, FetchResult());   // read when delivered, on the event loop
         break;
     case Target::Network:
+        if (forPass && m_courtesy->heldBack(job->target.url.toString(), m_now())) {
+            deliver(job, failure(Failure::HeldBack, QStringLiteral("held back by Retry-After: ") + address));
+            break;
+        }
         job->hostKey = hostKeyOf(job->target.url);
         m_queue->waiting.push_back(job);
         // Every job that could start has started, so only this one might: a long
@@ -300,24 +325,27 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    request.setRawHeader("Accept", kAccept);
+    if (job->forPass)
+        m_courtesy->addValidators(job->target.url.toString(), request);
     // Accept-Encoding is left to QNetworkAccessManager, which then decompresses gzip itself.
 
     QNetworkReply *reply = m_manager->get(request);
     job->reply = reply;
 
-    const auto failNow = [this, job](FetchResult::Failure kind, const QString &error, int status = 0) {
+    const auto failNow = [this, job](Failure kind, const QString &error) {
         if (QNetworkReply *r = std::exchange(job->reply, nullptr)) {
             disconnect(r, nullptr, this, nullptr);
             r->abort();
             r->deleteLater();
         }
-        finishJob(job, failure(kind, error, status));
+        finishJob(job, failure(kind, error));
     };
 
     // The transfer timeout only notices silence; a feed that trickles is cut off here.
     QTimer::singleShot(m_limits.timeout, reply, [job, reply, failNow] {
         if (job->reply == reply)
-            failNow(FetchResult::Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
+            failNow(Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
     });
 
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
@@ -331,7 +359,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > m_limits.maxBytes)
-            failNow(FetchResult::Failure::TooLarge, QStringLiteral("announced length over the size limit: ") + QString::number(length));
+            failNow(Failure::TooLarge, QStringLiteral("announced length over the size limit: ") + QString::number(length));
     });
 
     connect(reply, &QNetworkReply::readyRead, this, [this, job, reply, failNow] {
@@ -343,48 +371,71 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
             return;
         }
         if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-            failNow(FetchResult::Failure::TooLarge, QStringLiteral("body over the size limit"));
+            failNow(Failure::TooLarge, QStringLiteral("body over the size limit"));
             return;
         }
         job->body += reply->readAll();
     });
 
-    connect(reply, &QNetworkReply::finished, this, [this, job, reply, failNow] {
-        if (job->reply != reply)
-            return;
-        const QNetworkReply::NetworkError error = reply->error();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (error == QNetworkReply::OperationCanceledError) {
-            // We never abort a reply we still listen to: this is the transfer timeout.
-            failNow(FetchResult::Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
-            return;
-        }
-        if (error != QNetworkReply::NoError) {
-            if (status >= 400)
-                failNow(FetchResult::Failure::HttpStatus, reply->errorString(), status);
-            else
-                failNow(FetchResult::Failure::Unreachable, reply->errorString());
-            return;
-        }
-        if (status >= 300) {
-            failNow(FetchResult::Failure::HttpStatus, QStringLiteral("HTTP status ") + QString::number(status), status);
-            return;
-        }
-        if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-            failNow(FetchResult::Failure::TooLarge, QStringLiteral("body over the size limit"));
-            return;
-        }
-        job->body += reply->readAll();
+    connect(reply, &QNetworkReply::finished, this, [this, job, reply] { answered(job, reply); });
+}
 
-        FetchResult result;
-        result.ok = true;
-        result.body = std::exchange(job->body, QByteArray());
-        result.httpCharset = charsetOf(reply->rawHeader("Content-Type"));
+void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *reply)
+{
+    if (job->reply != reply)
+        return;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString key = job->target.url.toString();
+    const auto finish = [&](const FetchResult &result) {
         job->reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
         reply->deleteLater();
         finishJob(job, result);
-    });
+    };
+    const auto fail = [&](Failure kind, const QString &text) { finish(failure(kind, text, status)); };
+    if (error == QNetworkReply::OperationCanceledError) {
+        // We never abort a reply we still listen to: this is the transfer timeout.
+        fail(Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
+        return;
+    }
+    if (status >= 400) {
+        if (status == 429 || status == 503)
+            m_courtesy->noteRetryAfter(key, *reply, m_now());
+        fail(Failure::HttpStatus, error != QNetworkReply::NoError ? reply->errorString()
+                                                                : QStringLiteral("HTTP status ") + QString::number(status));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        fail(Failure::Unreachable, reply->errorString());
+        return;
+    }
+    if (status == 304 && job->forPass) {
+        FetchResult unchanged;
+        unchanged.ok = true;
+        unchanged.notModified = true;
+        unchanged.httpStatus = status;
+        finish(unchanged);
+        return;
+    }
+    if (status >= 300) {
+        fail(Failure::HttpStatus, QStringLiteral("HTTP status ") + QString::number(status));
+        return;
+    }
+    if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
+        fail(Failure::TooLarge, QStringLiteral("body over the size limit"));
+        return;
+    }
+    job->body += reply->readAll();
+    if (job->forPass)
+        m_courtesy->rememberValidators(key, *reply);
+
+    FetchResult result;
+    result.ok = true;
+    result.body = std::exchange(job->body, QByteArray());
+    result.httpCharset = charsetOf(reply->rawHeader("Content-Type"));
+    result.httpStatus = status;
+    finish(result);
 }
 
 void NetworkFetcher::releaseSlot(const std::shared_ptr<Job> &job)

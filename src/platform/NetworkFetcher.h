@@ -2,16 +2,22 @@
 
 #include "platform/Fetcher.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace hyt {
 
+class FetchCourtesy;
+
 // Fetcher over one shared QNetworkAccessManager; local files are read directly.
+// Loads go through the proxy that ProxySetting names.
 class NetworkFetcher final : public QObject, public Fetcher {
     Q_OBJECT
 public:
@@ -28,15 +34,20 @@ public:
     ~NetworkFetcher() override;
 
     std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override;
+    std::shared_ptr<FetchTicket> fetchForPass(const QString &address, Done done) override;
 
     const Limits &limits() const { return m_limits; }
+    // The clock that Retry-After is measured by; the system's unless a test sets one.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 private:
     class Job;
     class Ticket;
     struct Queue;
 
+    std::shared_ptr<FetchTicket> start(const QString &address, Done done, bool forPass);
     void startNetworkJob(const std::shared_ptr<Job> &job);
+    void answered(const std::shared_ptr<Job> &job, QNetworkReply *reply);
     void finishJob(const std::shared_ptr<Job> &job, const FetchResult &result);
     void cancelJob(const std::shared_ptr<Job> &job);
     void deliver(const std::shared_ptr<Job> &job, const FetchResult &result);
@@ -46,6 +57,8 @@ private:
     Limits m_limits;
     QNetworkAccessManager *m_manager;
     std::unique_ptr<Queue> m_queue;
+    std::unique_ptr<FetchCourtesy> m_courtesy;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
 } // namespace hyt

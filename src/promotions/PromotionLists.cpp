@@ -72,7 +72,9 @@ void PromotionLists::LoadPromotions(FeedReader &reader, const QString &address, 
         } else {
             // Caption and link come from the same item, so an item missing one
             // of them cannot shift the pairing of the items after it.
-            const auto count = qMin<qsizetype>(document->items.size(), kPlaces);
+            // The list is RSS 2.0: Atom entries and RSS 1.0 items are not its items.
+            const bool rss2 = document->format != RssDocument::Format::Atom && document->format != RssDocument::Format::Rss1;
+            const auto count = rss2 ? qMin<qsizetype>(document->items.size(), kPlaces) : 0;
             for (qsizetype i = 0; i < count; ++i) {
                 const RssItem &item = document->items.at(i);
                 m_titles[i] = item.title;

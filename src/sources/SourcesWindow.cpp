@@ -6,9 +6,11 @@
 #include "platform/ListColumns.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Twips.h"
+#include "sources/OpmlMenu.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
 #include "sources/SourceDisplay.h"
+#include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
 #include "store/StoreFlag.h"
 
@@ -102,6 +104,8 @@ void SourcesWindow::buildList()
     Looks::setUpReportList(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
+    new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); }});
+    new SourceFetchTips(m_list, m_services.fetchLog);
 
     auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
     command2->setAutoDefault(false);

@@ -21,9 +21,11 @@ namespace hyt {
 
 class Autostart;
 class FeedReader;
+class FileDialogs;
 class FetchTicket;
 class MessageBoxes;
 class SourceDisplay;
+class SourceFetchLog;
 
 // The sources window "Form2": lists the sources, switches their updating on
 // and off, shows one in the main window, deletes and adds sources, and holds
@@ -40,6 +42,8 @@ public:
         Autostart *autostart = nullptr;
         MessageBoxes *boxes = nullptr;
         SourceDisplay *display = nullptr;
+        FileDialogs *files = nullptr;
+        SourceFetchLog *fetchLog = nullptr;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).

@@ -18,6 +18,8 @@ ProgramSettings ProgramSettings::load(const QString &folder)
     settings.makerMail = file.value(QStringLiteral("mail"), settings.makerMail).toString();
     settings.makerWeb = file.value(QStringLiteral("web"), settings.makerWeb).toString();
     settings.promotionListAddress = file.value(QStringLiteral("promotionList"), settings.promotionListAddress).toString();
+    file.endGroup();
+    settings.proxy = file.value(QStringLiteral("network/proxy"), settings.proxy).toString().trimmed();
     return settings;
 }
 

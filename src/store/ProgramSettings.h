@@ -8,7 +8,8 @@ namespace hyt {
 // The addresses the program is built with. A site may override any of them in
 // "hongyuetai.ini" in the reader's folder (see StoreLocation; section
 // [addresses], keys banner, keywordFeed, mail, web, promotionList); tests do
-// so to keep every load on their loopback server.
+// so to keep every load on their loopback server. Section [network], key
+// proxy, names the proxy.
 struct ProgramSettings {
     // The maker's banner page, shown at the bottom of the main window.
     QString bannerAddress = QStringLiteral("https://hongyuetai.example/banner.html");
@@ -19,6 +20,9 @@ struct ProgramSettings {
     QString makerWeb = QStringLiteral("https://hongyuetai.example/");
     // The maker's promotion list document, fetched once at start.
     QString promotionListAddress = QStringLiteral("https://hongyuetai.example/promotions.xml");
+    // The proxy for every load: empty for the system's settings, else
+    // "http://host:port", "socks5://host:port" or "none" (see ProxySetting).
+    QString proxy;
 
     // Promotion links: plain public pages of the shopping services named by
     // their captions, without tracking codes.

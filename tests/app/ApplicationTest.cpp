@@ -127,6 +127,31 @@ TEST_F(ApplicationTest, ASourceClickFillsTheListAndWritesItsNameAsText)
     EXPECT_EQ(fetched->itemsRead, 3);
 }
 
+TEST_F(ApplicationTest, TheSourcesListTellsEachSourcesLastFetchFromThePasses)
+{
+    ASSERT_NO_FATAL_FAILURE(passWithNewItems());
+    ASSERT_NO_FATAL_FAILURE(click("Command2"));
+    QWidget *sources = program.app->sources();
+    ASSERT_NE(sources, nullptr);
+    auto *list = sources->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(list->topLevelItem(0)->toolTip(0).endsWith(QStringLiteral("读取 3 条，新增 3 条")))
+        << list->topLevelItem(0)->toolTip(0).toStdString();
+
+    // The next pass cannot reach the source: its row says so at once.
+    program.server.setResponse(QStringLiteral("/feed.xml"), [] {
+        LoopbackHttpServer::Response gone;
+        gone.status = 500;
+        return gone;
+    }());
+    program.app->state().cycle().popupClosed();
+    QSignalSpy passes(&cycle(), &UpdateCycle::passFinished);
+    cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return passes.size() == 1; }, 20s));
+    EXPECT_TRUE(list->topLevelItem(0)->toolTip(0).endsWith(QStringLiteral("失败：服务器错误 500")))
+        << list->topLevelItem(0)->toolTip(0).toStdString();
+}
+
 TEST_F(ApplicationTest, ABannerFailureWritesTheProgramsPage)
 {
     ASSERT_TRUE(program.browser.documents.isEmpty());

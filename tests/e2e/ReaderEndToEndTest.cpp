@@ -103,7 +103,8 @@ public:
         m_windowManager.start(icewm, {});
         ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "icewm did not start";
 
-        // The program's icon needs a tray to go into: wait until icewm has put it up.
+        // The program's icon needs a tray to go into: wait until icewm has put it up
+        // (slowly when the whole suite brings up its desktops at once).
         const bool ready = waitUntil(
             [&] {
                 return runClient(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, m_env)
@@ -111,8 +112,8 @@ public:
                     && runClient(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")}, m_env)
                            .contains(QStringLiteral("\"SystemTray\""));
             },
-            5s);
-        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 5 s";
+            20s);
+        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 20 s";
     }
 
     QString display() const { return QStringLiteral(":%1").arg(m_display); }
@@ -553,6 +554,41 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
                                              [&] { return server.requestCount(QStringLiteral("/feed.xml")) > fetched; }));
     }
     EXPECT_EQ(server.requestCount(QStringLiteral("/later.xml")), 0);
+}
+
+// The feed's host cannot be reached: its items can only come through the
+// proxy that hongyuetai.ini names.
+TEST(ReaderEndToEndTest, ReadsThroughTheProxyItsSettingsFileNames)
+{
+    LoopbackHttpServer proxy;
+    proxy.setFallback([](const QString &) {
+        LoopbackHttpServer::Response answer;
+        answer.body = rssDocumentOf(kSourceName, 3);
+        return answer;
+    });
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer closed;
+        closedPort = closed.port();
+    }
+    const QString feed = QStringLiteral("http://127.0.0.2:%1/feed.xml").arg(closedPort);
+
+    Installation installed;
+    ASSERT_NO_FATAL_FAILURE(installed.make(feed, QStringLiteral("http://127.0.0.2:%1/banner.html").arg(closedPort)));
+    {
+        QFile ini(installed.folder + QStringLiteral("/hongyuetai.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append | QIODevice::Text));
+        ini.write("[network]\nproxy=http://127.0.0.1:" + QByteArray::number(proxy.port()) + '\n');
+    }
+    Desktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
+                               kSourceName + QStringLiteral("2")};
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(startAndRead(program, desktop, installed.executable, installed.database, expected,
+                                         [&] { return proxy.requestCount(QStringLiteral("/feed.xml")) > 0; }));
+    EXPECT_TRUE(proxy.lastRequestHead(QStringLiteral("/feed.xml")).startsWith("GET " + feed.toUtf8() + " HTTP/1.1"))
+        << proxy.lastRequestHead(QStringLiteral("/feed.xml")).toStdString();
 }
 
 // Whether the program's GUI thread keeps answering while it is being judged.

@@ -1,9 +1,7 @@
 #include "feeds/DocumentStore.h"
 
-#include "feeds/FeedReader.h"
-#include "store/DatabaseView.h"
+#include "support/ItemTableFixture.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 
 #include "support/QtPrinters.h"
 
@@ -14,29 +12,8 @@ using namespace hyt::test;
 
 namespace {
 
-class DocumentStoreTest : public ::testing::Test {
+class DocumentStoreTest : public ItemTableFixture {
 protected:
-    void SetUp() override
-    {
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        ASSERT_TRUE(items.refresh());
-    }
-
-    static RssDocument parsed(const QList<TestItem> &testItems)
-    {
-        auto document = FeedReader::readBytes(rssDocument(testItems));
-        EXPECT_TRUE(document.has_value());
-        return document.value_or(RssDocument{});
-    }
-
-    QString stored(const QString &column, const QString &title)
-    {
-        return db.scalar(QStringLiteral("select %1 from newrss where bt = '%2'").arg(column, title)).toString();
-    }
-
-    TempDatabase db;
-    DatabaseView items;
     DocumentStore store{items};
 };
 

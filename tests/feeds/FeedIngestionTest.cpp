@@ -3,10 +3,9 @@
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
+#include "support/ItemTableFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include "support/QtPrinters.h"
@@ -18,22 +17,8 @@ using namespace hyt::test;
 
 namespace {
 
-class FeedIngestionTest : public ::testing::Test {
+class FeedIngestionTest : public ItemTableFixture {
 protected:
-    void SetUp() override
-    {
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        ASSERT_TRUE(items.refresh());
-    }
-
-    static RssDocument parsed(const QList<TestItem> &testItems)
-    {
-        auto document = FeedReader::readBytes(rssDocument(testItems));
-        EXPECT_TRUE(document.has_value());
-        return document.value_or(RssDocument{});
-    }
-
     // Stores on the worker and waits for the answer: how many items were new.
     int collect(const RssDocument &document, const QString &sourceId, const QString &sourceName)
     {
@@ -43,13 +28,6 @@ protected:
         return found;
     }
 
-    QString stored(const QString &column, const QString &title)
-    {
-        return db.scalar(QStringLiteral("select %1 from newrss where bt = '%2'").arg(column, title)).toString();
-    }
-
-    TempDatabase db;
-    DatabaseView items;
     NewItems newItems;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};

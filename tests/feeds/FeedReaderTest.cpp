@@ -93,3 +93,72 @@ TEST(FeedReader, NothingIsReadFromFailedLoadsOrMalformedDocuments)
     for (const QString &path : {QStringLiteral("/truncated.xml"), QStringLiteral("/error.xml"), QStringLiteral("/missing.xml")})
         EXPECT_FALSE(readNow(reader, server.url(path)).has_value()) << path.toStdString();
 }
+
+TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
+{
+    const QString editors = QStringLiteral("编辑部");
+    const QList<RssItem> atomItems{
+        {QStringLiteral("第一条 <b>经济</b> &amp; 增长"), QStringLiteral("http://news.example/atom/1.html"),
+         QStringLiteral("2026-12-22T08:00:00+08:00"), QStringLiteral("记者甲")},
+        {QStringLiteral("第二条：“引号” & 'single'"), QStringLiteral("http://news.example/other/2.html"),
+         QStringLiteral("2026-12-22T09:00:00Z"), editors},
+        {QStringLiteral("第三条 粗体"), QStringLiteral("http://elsewhere.example/3"), QStringLiteral("2026-12-22T10:00:00+08:00"),
+         editors},
+        {QStringLiteral("第四条"), QStringLiteral("http://news.example/atom/4.html"), {}, editors},
+    };
+    const QList<RssItem> rss1Items{
+        {QStringLiteral("第一条：经济增长"), QStringLiteral("http://news.example/1"), QStringLiteral("2026-12-22T08:00:00+08:00"),
+         QStringLiteral("记者甲")},
+        {QStringLiteral("第二条 <b>“引号”</b>"), QStringLiteral("http://news.example/2"), {}, {}},
+    };
+    struct Case {
+        const char *fixture;
+        QByteArray contentType;
+        RssDocument::Format format;
+    };
+    const Case cases[] = {
+        {"atom-gbk-declared.xml", "application/atom+xml", RssDocument::Format::Atom},
+        {"atom-gbk-declared.xml", "application/atom+xml; charset=utf-8", RssDocument::Format::Atom},
+        {"atom-utf8.xml", "text/xml", RssDocument::Format::Atom},
+        {"rss1-gb2312-declared.xml", "application/rdf+xml", RssDocument::Format::Rss1},
+        {"rss1-utf8-undeclared.xml", "application/rdf+xml; charset=utf-8", RssDocument::Format::Rss1},
+    };
+    LoopbackHttpServer server;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
+        const bool atom = c.format == RssDocument::Format::Atom;
+        LoopbackHttpServer::Response response;
+        response.body = fixture(c.fixture);
+        ASSERT_FALSE(response.body.isEmpty());
+        response.headers = {{"Content-Type", c.contentType}};
+        server.setResponse(QStringLiteral("/feed.xml"), response);
+
+        const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
+        const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(c.fixture));
+        for (const auto &document : {overHttp, fromFile}) {
+            ASSERT_TRUE(document.has_value());
+            EXPECT_EQ(document->format, c.format);
+            EXPECT_EQ(document->channelTitle, atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"));
+            EXPECT_EQ(document->items, atom ? atomItems : rss1Items);
+        }
+    }
+}
+
+TEST(FeedReader, RelativeAtomLinksResolveAgainstTheAddressTheFeedCameFrom)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response response;
+    response.body = "<feed xmlns='http://www.w3.org/2005/Atom'><entry><link href='a/1'/></entry>"
+                    "<entry><link href='/b'/></entry></feed>";
+    server.setResponse(QStringLiteral("/news/atom.xml"), response);
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+
+    const auto document = readNow(reader, server.url(QStringLiteral("/news/atom.xml")));
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->items.size(), 2);
+    EXPECT_EQ(document->items[0].link, server.url(QStringLiteral("/news/a/1")));
+    EXPECT_EQ(document->items[1].link, server.url(QStringLiteral("/b")));
+}

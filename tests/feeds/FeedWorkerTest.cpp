@@ -112,9 +112,10 @@ TEST(FeedWorker, TheEventLoopKeepsRunningTimersWhileASlowDocumentIsParsed)
     constexpr int kTicks = 20;
     std::atomic<int> ticks{0};
     std::atomic<bool> ticksSeenWhileParsing{false};
-    const FeedReader::Parse slowParse = [&](const QByteArray &bytes, const QByteArray &charset, QString *error) {
+    const FeedReader::Parse slowParse = [&](const QByteArray &bytes, const QByteArray &charset, const QString &address,
+                                            QString *error) {
         ticksSeenWhileParsing = spinUntil([&] { return ticks.load() >= kTicks; });
-        return FeedReader::readBytes(bytes, charset, error);
+        return FeedReader::readBytes(bytes, charset, address, error);
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("slow.xml"));

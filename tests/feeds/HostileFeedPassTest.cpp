@@ -1,16 +1,11 @@
 // Hostile documents in a real pass: each is read as nothing or read right,
 // and the other sources of the pass are stored all the same.
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
-#include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
+#include "support/FeedPassFixture.h"
 #include "support/HostileFeeds.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include <QSignalSpy>
@@ -24,23 +19,8 @@ using namespace hyt::test;
 
 namespace {
 
-class SilentTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
-};
-
-class HostileFeedPassTest : public ::testing::Test {
+class HostileFeedPassTest : public FeedPassFixture {
 protected:
-    void SetUp() override
-    {
-        db.exec(QStringLiteral("delete from rssid"));
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        sources.setDatabaseName(db.path());
-        sources.setRecordSource(QStringLiteral("rssid"));
-        cycle.resetSharedState();
-    }
-
     void addSource(const QString &name, const QByteArray &body, const QByteArray &contentType = "text/xml")
     {
         const QString path = QStringLiteral("/%1.xml").arg(++m_sources);
@@ -60,17 +40,6 @@ protected:
             rows << newItems.cell(NewItems::Title, row) + QLatin1Char('@') + newItems.cell(NewItems::SourceName, row);
         return rows;
     }
-
-    TempDatabase db;
-    LoopbackHttpServer server;
-    DatabaseView items;
-    DatabaseView sources;
-    NewItems newItems;
-    SilentTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
 
 private:
     int m_sources = 0;

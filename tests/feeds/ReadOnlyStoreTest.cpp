@@ -2,12 +2,12 @@
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ReadOnlyCopy.h"
+#include "support/RecordingTray.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
@@ -24,11 +24,6 @@ using namespace hyt;
 using namespace hyt::test;
 
 namespace {
-
-class SilentTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
-};
 
 // The reader's database on read-only media: its sources are still read and
 // fetched and what they bring is shown, though nothing can be stored.
@@ -55,7 +50,7 @@ TEST(ReadOnlyStore, SourcesAreFetchedAndTheirItemsShown)
     sources.setDatabaseName(media->path());
     sources.setRecordSource(QStringLiteral("rssid"));
     NewItems newItems;
-    SilentTray tray;
+    RecordingTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};

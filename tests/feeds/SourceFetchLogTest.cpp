@@ -1,16 +1,11 @@
 #include "feeds/SourceFetchLog.h"
 
-#include "feeds/FeedIngestion.h"
 #include "feeds/FeedsLog.h"
-#include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
+#include "support/FeedPassFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include <QLoggingCategory>
@@ -26,11 +21,6 @@ using namespace hyt;
 using namespace hyt::test;
 
 namespace {
-
-class SilentTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
-};
 
 NetworkFetcher::Limits smallLimits()
 {
@@ -50,16 +40,13 @@ QString closedAddress()
     return QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port);
 }
 
-class SourceFetchLogTest : public ::testing::Test {
+class SourceFetchLogTest : public FeedPassFixture {
 protected:
+    SourceFetchLogTest() : FeedPassFixture(smallLimits()) {}
+
     void SetUp() override
     {
-        db.exec(QStringLiteral("delete from rssid"));
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        sources.setDatabaseName(db.path());
-        sources.setRecordSource(QStringLiteral("rssid"));
-        cycle.resetSharedState();
+        FeedPassFixture::SetUp();
         cycle.setFetchLog(&log);
         ingestion.setFetchLog(&log);
     }
@@ -86,16 +73,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
     }
 
-    TempDatabase db;
-    LoopbackHttpServer server;
-    DatabaseView items;
-    DatabaseView sources;
-    NewItems newItems;
-    SilentTray tray;
-    NetworkFetcher fetcher{smallLimits()};
-    FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
     SourceFetchLog log;
 };
 

@@ -1,15 +1,10 @@
 #include "feeds/UpdateCycle.h"
 
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
 #include "feeds/KeywordFeed.h"
 #include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
-#include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
+#include "support/FeedPassFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include <QSignalSpy>
@@ -23,25 +18,8 @@ using namespace hyt::test;
 
 namespace {
 
-class RecordingTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int pictureIndex) override { shown.append(pictureIndex); }
-    QList<int> shown;
-};
-
-class UpdateCycleTest : public ::testing::Test {
+class UpdateCycleTest : public FeedPassFixture {
 protected:
-    void SetUp() override
-    {
-        // The delivered sources live on the internet; tests use their own.
-        db.exec(QStringLiteral("delete from rssid"));
-        items.setDatabaseName(db.path());
-        items.setRecordSource(QStringLiteral("newrss"));
-        sources.setDatabaseName(db.path());
-        sources.setRecordSource(QStringLiteral("rssid"));
-        cycle.resetSharedState();
-    }
-
     void addSource(const QString &name, const QString &path, const QByteArray &body, int delayMs = 0, int status = 200)
     {
         LoopbackHttpServer::Response response;
@@ -66,17 +44,6 @@ protected:
             return false;
         return finished.first().first().toBool();
     }
-
-    TempDatabase db;
-    LoopbackHttpServer server;
-    DatabaseView items;
-    DatabaseView sources;
-    NewItems newItems;
-    RecordingTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
 };
 
 } // namespace

@@ -224,6 +224,24 @@ TEST_F(PromotionListsTest, ADocumentWithoutItemsStoresNothing)
     EXPECT_EQ(links(filled), nine(kBuiltInLinks));
 }
 
+// The list is RSS 2.0: entries of other formats are not its items.
+TEST_F(PromotionListsTest, AnAtomOrRss1DocumentStoresNothing)
+{
+    const QByteArray documents[] = {
+        "<feed xmlns='http://www.w3.org/2005/Atom'><title>t</title><entry><title>促销</title>"
+        "<link href='https://shop.example/a'/></entry></feed>",
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/'>"
+        "<channel><title>t</title></channel><item><title>促销</title><link>https://shop.example/a</link></item></rdf:RDF>",
+    };
+    for (const QByteArray &document : documents) {
+        PromotionLists filled;
+        filled.writeBuiltIn(kBuiltInLinks);
+        load(filled, serve(document));
+        EXPECT_EQ(titles(filled), nine(PromotionLists::builtInTitles())) << document.toStdString();
+        EXPECT_EQ(links(filled), nine(kBuiltInLinks));
+    }
+}
+
 TEST_F(PromotionListsTest, ALoadUnderWayEndsWithItsListsOrANewerLoad)
 {
     bool oldDone = false;

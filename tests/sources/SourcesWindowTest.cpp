@@ -397,6 +397,11 @@ TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
     server.setResponse(QStringLiteral("/gone"), feed("<rss><channel><title>x</title></channel></rss>", 404));
     server.setResponse(QStringLiteral("/not-xml"), feed("<html><body>no feed"));
     server.setResponse(QStringLiteral("/untitled"), feed("<rss version=\"2.0\"><channel><item><title>i</title></item></channel></rss>"));
+    server.setResponse(QStringLiteral("/atom"), feed("<feed xmlns='http://www.w3.org/2005/Atom'><entry><title>e</title></entry>"
+                                                     "<title type='html'>Atom &amp;amp; 频道</title></feed>"));
+    server.setResponse(QStringLiteral("/rdf"), feed("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+                                                    " xmlns='http://purl.org/rss/1.0/'><image><title>图</title></image>"
+                                                    "<channel><title>RDF 频道</title></channel></rdf:RDF>"));
 
     const struct {
         const char *trace;
@@ -412,6 +417,8 @@ TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
         {"unreadable address", {}, QStringLiteral("/gone"), true, {}, QStringLiteral("")},
         {"not a feed", {}, QStringLiteral("/not-xml"), true, {}, QStringLiteral("")},
         {"no title element", {}, QStringLiteral("/untitled"), true, {}, QStringLiteral("")},
+        {"Atom feed", {}, QStringLiteral("/atom"), true, {}, QStringLiteral("Atom &amp; 频道")},
+        {"RSS 1.0 channel", {}, QStringLiteral("/rdf"), true, {}, QStringLiteral("RDF 频道")},
         {"name and address", QStringLiteral("我的"), QStringLiteral("/unprobed"), false, {}, QStringLiteral("我的")},
     };
     for (const auto &c : cases) {

@@ -39,6 +39,7 @@ QByteArray reasonPhrase(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 410: return "Gone";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
@@ -74,6 +75,37 @@ bool hasHeader(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteA
             return true;
     }
     return false;
+}
+
+// The value of a request header, or empty.
+QByteArray requestHeader(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// A 304 when the request's validators match the response's own.
+LoopbackHttpServer::Response conditional(const LoopbackHttpServer::Response &response, const QByteArray &head)
+{
+    LoopbackHttpServer::Response answer = response;
+    if (!response.etag.isEmpty())
+        answer.headers.append({"ETag", response.etag});
+    if (!response.lastModified.isEmpty())
+        answer.headers.append({"Last-Modified", response.lastModified});
+    const QByteArray ifNoneMatch = requestHeader(head, "If-None-Match");
+    const QByteArray ifModifiedSince = requestHeader(head, "If-Modified-Since");
+    const bool unchanged = (!response.etag.isEmpty() && ifNoneMatch == response.etag)
+        || (ifNoneMatch.isEmpty() && !response.lastModified.isEmpty() && ifModifiedSince == response.lastModified);
+    if (unchanged && response.status == 200) {
+        answer.status = 304;
+        answer.body.clear();
+        answer.gzip = false;
+    }
+    return answer;
 }
 
 // The request target as sent, reduced to path and query when in absolute form.
@@ -169,7 +201,7 @@ private:
         const QString target = requestTarget(head);
         m_owner->recordRequest(target, head);
         holdUntilAnswered(socket);
-        const Response response = m_owner->responseFor(target);
+        const Response response = conditional(m_owner->responseFor(target), head);
         int delay = response.delayMs;
         {
             QMutexLocker lock(&m_owner->m_mutex);
@@ -217,6 +249,10 @@ private:
         if (!hasHeader(response.headers, "Connection"))
             out += "Connection: close\r\n";
         out += "\r\n";
+        {
+            QMutexLocker lock(&m_owner->m_mutex);
+            m_owner->m_bytesSent += out.size() + body.size();
+        }
         if (response.trickleMs > 0) {
             socket->write(out);
             trickle(socket, body, response.trickleMs);
@@ -348,6 +384,12 @@ QByteArray LoopbackHttpServer::lastRequestHead(const QString &path) const
     QMutexLocker lock(&m_mutex);
     const auto it = m_heads.find(path);
     return it == m_heads.end() ? QByteArray() : it->second;
+}
+
+qint64 LoopbackHttpServer::bytesSent() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytesSent;
 }
 
 LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path) const

@@ -28,6 +28,10 @@ public:
         bool gzip = false;          // send the body gzip-compressed with Content-Encoding: gzip
         bool omitLength = false;    // no Content-Length: the body ends when the connection closes
         int trickleMs = 0;          // send the body a byte at a time, this many ms apart
+        // Validators: sent as ETag and Last-Modified; a request whose If-None-Match or
+        // If-Modified-Since matches is answered 304 without a body.
+        QByteArray etag;
+        QByteArray lastModified;
     };
 
     // Refuses any address outside 127.0.0.0/8 and ::1.
@@ -57,6 +61,8 @@ public:
     int peakInFlight() const;
     // The raw request head (request line and headers) last received for the path.
     QByteArray lastRequestHead(const QString &path) const;
+    // Every byte written to clients so far, heads and bodies.
+    qint64 bytesSent() const;
 
 private:
     class Worker;
@@ -72,6 +78,7 @@ private:
     std::map<QString, int> m_counts;
     std::map<QString, QByteArray> m_heads;
     int m_total = 0;
+    qint64 m_bytesSent = 0;
     int m_inFlight = 0;
     int m_peakInFlight = 0;
     int m_extraDelay = 0;

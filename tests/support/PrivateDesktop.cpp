@@ -170,6 +170,15 @@ bool PrivateDesktop::isViewable(WId window)
         .contains(QStringLiteral("Map State: IsViewable"));
 }
 
+QPoint PrivateDesktop::origin(WId window)
+{
+    const QString text = client(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s*(-?\\d+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s*(-?\\d+)"));
+    const QRegularExpressionMatch mx = x.match(text), my = y.match(text);
+    return mx.hasMatch() && my.hasMatch() ? QPoint(mx.captured(1).toInt(), my.captured(1).toInt()) : QPoint();
+}
+
 void PrivateDesktop::iconify(WId window)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

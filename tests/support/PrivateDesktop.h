@@ -33,6 +33,9 @@ public:
     static QStringList netWmState(WId window);
     // True while the window is mapped and viewable on the screen.
     static bool isViewable(WId window);
+    // Where the window's top-left corner is on the screen as the X server has
+    // it, which Qt's own idea may not match once the window manager has framed it.
+    static QPoint origin(WId window);
     // Asks the window manager to minimise the window, as its title bar's button does.
     static void iconify(WId window);
 

@@ -3,11 +3,11 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingTray.h"
 #include "views/ItemOpener.h"
 #include "support/SkinProbe.h"
 
@@ -21,14 +21,9 @@
 #include <gtest/gtest.h>
 
 using namespace hyt;
+using hyt::test::RecordingTray;
 
 namespace {
-
-class RecordingTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int pictureIndex) override { shown.append(pictureIndex); }
-    QList<int> shown;
-};
 
 class RecordingOpener : public ItemOpener {
 public:

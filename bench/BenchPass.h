@@ -1,0 +1,41 @@
+#pragma once
+
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+
+#include <QString>
+
+namespace hyt::bench {
+
+// Everything an update pass over one database file needs, with a tray that shows nothing.
+class BenchPass {
+    class NoTray : public TrayIconSwitch {
+    public:
+        void TraySetIcon(int) override {}
+    };
+
+public:
+    explicit BenchPass(const QString &databasePath)
+    {
+        items.setDatabaseName(databasePath);
+        items.setRecordSource(QStringLiteral("newrss"));
+        sources.setDatabaseName(databasePath);
+        sources.setRecordSource(QStringLiteral("rssid"));
+    }
+
+    DatabaseView items;
+    DatabaseView sources;
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+};
+
+} // namespace hyt::bench

@@ -1,0 +1,174 @@
+#include "feeds/AtomParser.h"
+
+#include "feeds/BoundedXmlReader.h"
+#include "feeds/FeedNamespaces.h"
+
+#include <QList>
+
+namespace hyt {
+
+namespace {
+
+bool isAtom(const QXmlStreamReader &xml, QStringView name)
+{
+    return xml.namespaceUri() == FeedNamespaces::atom && xml.name() == name;
+}
+
+// A relative reference resolved against `base`; anything else as written.
+QString resolved(const QUrl &base, const QString &reference)
+{
+    const QUrl url(reference.trimmed());
+    if (!url.isRelative() || !base.isValid() || base.isEmpty())
+        return reference;
+    return base.resolved(url).toString();
+}
+
+struct OpenElement {
+    enum Kind { Other, Feed, Entry, EntryAuthor, FeedAuthor } kind = Other;
+    QUrl base;
+};
+
+// Fields of an entry whose first element of the name has been read.
+enum Taken : unsigned { Title = 1, Updated = 2, Published = 4, AuthorName = 8, AlternateLink = 16, AnyLink = 32 };
+
+// What is known of an entry beyond its item, until the feed ends.
+struct Entry {
+    unsigned taken = 0;
+    // Used when `updated` is missing or blank.
+    QString published;
+};
+
+class AtomReader {
+public:
+    AtomReader(const QString &text, const QUrl &address) : m_xml(text), m_address(address) {}
+
+    std::optional<RssDocument> read(QString *error)
+    {
+        m_document.format = RssDocument::Format::Atom;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                startElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                if (!m_open.isEmpty())
+                    m_open.removeLast();
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_xml.hasError()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(xml().lineNumber()).arg(xml().errorString());
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < m_document.items.size(); ++i) {
+            RssItem &item = m_document.items[i];
+            // An entry without an author of its own has the feed's.
+            if (!(m_entries.at(i).taken & AuthorName))
+                item.author = m_feedAuthor;
+            if (item.pubDate.trimmed().isEmpty() && (m_entries.at(i).taken & Published))
+                item.pubDate = m_entries.at(i).published;
+        }
+        return std::move(m_document);
+    }
+
+private:
+    const QXmlStreamReader &xml() const { return m_xml.xml(); }
+
+    QUrl baseHere() const
+    {
+        const QUrl parent = m_open.isEmpty() ? m_address : m_open.last().base;
+        const QStringView declared = xml().attributes().value(FeedNamespaces::xml.toString(), QLatin1String("base"));
+        if (declared.isNull())
+            return parent;
+        const QUrl url(declared.trimmed().toString());
+        return parent.isValid() && !parent.isEmpty() ? parent.resolved(url) : url;
+    }
+
+    void startElement()
+    {
+        const OpenElement::Kind parent = m_open.isEmpty() ? OpenElement::Other : m_open.last().kind;
+        const QUrl base = baseHere();
+        OpenElement::Kind kind = OpenElement::Other;
+        if (m_open.isEmpty()) {
+            kind = isAtom(xml(), u"feed") ? OpenElement::Feed : OpenElement::Other;
+        } else if (parent == OpenElement::Feed) {
+            if (isAtom(xml(), u"entry")) {
+                m_document.items.append(RssItem{});
+                m_entries.append(Entry{});
+                kind = OpenElement::Entry;
+            } else if (isAtom(xml(), u"author") && !m_feedAuthorTaken) {
+                kind = OpenElement::FeedAuthor;
+            } else if (isAtom(xml(), u"title") && !m_document.hasChannelTitle) {
+                m_document.hasChannelTitle = true;
+                m_document.channelTitle = m_xml.readElementText();
+                return;
+            }
+        } else if (parent == OpenElement::Entry) {
+            if (readEntryChild(base))
+                return;
+            if (isAtom(xml(), u"author") && !(m_entries.last().taken & AuthorName))
+                kind = OpenElement::EntryAuthor;
+        } else if (parent == OpenElement::EntryAuthor && isAtom(xml(), u"name") && !(m_entries.last().taken & AuthorName)) {
+            m_entries.last().taken |= AuthorName;
+            m_document.items.last().author = m_xml.readElementText();
+            return;
+        } else if (parent == OpenElement::FeedAuthor && isAtom(xml(), u"name") && !m_feedAuthorTaken) {
+            m_feedAuthorTaken = true;
+            m_feedAuthor = m_xml.readElementText();
+            return;
+        }
+        m_open.append(OpenElement{kind, base});
+    }
+
+    // Reads a field of the open entry; false when the element is none of them.
+    bool readEntryChild(const QUrl &base)
+    {
+        RssItem &item = m_document.items.last();
+        unsigned &taken = m_entries.last().taken;
+        if (isAtom(xml(), u"title") && !(taken & Title)) {
+            taken |= Title;
+            item.title = m_xml.readElementText();
+            return true;
+        }
+        if (isAtom(xml(), u"updated") && !(taken & Updated)) {
+            taken |= Updated;
+            item.pubDate = m_xml.readElementText();
+            return true;
+        }
+        if (isAtom(xml(), u"published") && !(taken & Published)) {
+            taken |= Published;
+            m_entries.last().published = m_xml.readElementText();
+            return true;
+        }
+        if (isAtom(xml(), u"link")) {
+            const QString rel = xml().attributes().value(QLatin1String("rel")).trimmed().toString();
+            const bool alternate = rel.isEmpty() || rel == u"alternate";
+            if (!(taken & AlternateLink) && (alternate || !(taken & AnyLink)))
+                item.link = resolved(base, xml().attributes().value(QLatin1String("href")).toString());
+            taken |= AnyLink | (alternate ? unsigned(AlternateLink) : 0u);
+            m_xml.readElementText();
+            return true;
+        }
+        return false;
+    }
+
+    BoundedXmlReader m_xml;
+    QUrl m_address;
+    RssDocument m_document;
+    QList<Entry> m_entries;   // beside the items, one each
+    QList<OpenElement> m_open;
+    QString m_feedAuthor;
+    bool m_feedAuthorTaken = false;
+};
+
+} // namespace
+
+std::optional<RssDocument> AtomParser::parse(const QString &text, const QUrl &documentAddress, QString *error)
+{
+    return AtomReader(text, documentAddress).read(error);
+}
+
+} // namespace hyt

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringView>
+
+namespace hyt::FeedNamespaces {
+
+inline constexpr QStringView atom = u"http://www.w3.org/2005/Atom";
+inline constexpr QStringView rdf = u"http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+inline constexpr QStringView rss1 = u"http://purl.org/rss/1.0/";
+inline constexpr QStringView dublinCore = u"http://purl.org/dc/elements/1.1/";
+inline constexpr QStringView xml = u"http://www.w3.org/XML/1998/namespace";
+
+} // namespace hyt::FeedNamespaces

@@ -1,0 +1,120 @@
+#include "feeds/Rss1Parser.h"
+
+#include "feeds/BoundedXmlReader.h"
+#include "feeds/FeedNamespaces.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace hyt {
+
+namespace {
+
+bool is(const QXmlStreamReader &xml, QStringView ns, QStringView name)
+{
+    return xml.namespaceUri() == ns && xml.name() == name;
+}
+
+// Which item field an item's child fills: its bit in OpenElement::taken.
+int fieldIndex(const QXmlStreamReader &xml)
+{
+    struct Field {
+        QStringView ns;
+        QStringView name;
+    };
+    static const Field fields[] = {{FeedNamespaces::rss1, u"title"},
+                                   {FeedNamespaces::rss1, u"link"},
+                                   {FeedNamespaces::dublinCore, u"date"},
+                                   {FeedNamespaces::dublinCore, u"creator"}};
+    const auto found = std::find_if(std::begin(fields), std::end(fields),
+                                    [&](const Field &f) { return is(xml, f.ns, f.name); });
+    return found == std::end(fields) ? -1 : int(found - std::begin(fields));
+}
+
+QString &field(RssItem &item, int index)
+{
+    QString *const fields[] = {&item.title, &item.link, &item.pubDate, &item.author};
+    return *fields[index];
+}
+
+struct OpenElement {
+    enum Kind { Other, Root, Channel, Item } kind = Other;
+    unsigned taken = 0;
+};
+
+class Rss1Reader {
+public:
+    explicit Rss1Reader(const QString &text) : m_xml(text) {}
+
+    std::optional<RssDocument> read(QString *error)
+    {
+        m_document.format = RssDocument::Format::Rss1;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                startElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                if (!m_open.isEmpty())
+                    m_open.removeLast();
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_xml.hasError()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(m_xml.xml().lineNumber()).arg(m_xml.xml().errorString());
+            return std::nullopt;
+        }
+        return std::move(m_document);
+    }
+
+private:
+    void startElement()
+    {
+        const QXmlStreamReader &xml = m_xml.xml();
+        if (m_open.isEmpty()) {
+            m_open.append(OpenElement{is(xml, FeedNamespaces::rdf, u"RDF") ? OpenElement::Root : OpenElement::Other});
+            return;
+        }
+        OpenElement &parent = m_open.last();
+        OpenElement::Kind kind = OpenElement::Other;
+        if (parent.kind == OpenElement::Root) {
+            if (is(xml, FeedNamespaces::rss1, u"item")) {
+                m_document.items.append(RssItem{});
+                kind = OpenElement::Item;
+            } else if (is(xml, FeedNamespaces::rss1, u"channel")) {
+                kind = OpenElement::Channel;
+            }
+        } else if (parent.kind == OpenElement::Channel && !m_document.hasChannelTitle
+                   && is(xml, FeedNamespaces::rss1, u"title")) {
+            m_document.hasChannelTitle = true;
+            m_document.channelTitle = m_xml.readElementText();
+            return;
+        } else if (parent.kind == OpenElement::Item) {
+            const int index = fieldIndex(xml);
+            if (index >= 0 && !(parent.taken & (1u << index))) {
+                parent.taken |= 1u << index;
+                field(m_document.items.last(), index) = m_xml.readElementText();
+                return;
+            }
+        }
+        m_open.append(OpenElement{kind});
+    }
+
+    BoundedXmlReader m_xml;
+    RssDocument m_document;
+    QList<OpenElement> m_open;
+};
+
+} // namespace
+
+std::optional<RssDocument> Rss1Parser::parse(const QString &text, QString *error)
+{
+    return Rss1Reader(text).read(error);
+}
+
+} // namespace hyt

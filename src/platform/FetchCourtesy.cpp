@@ -1,0 +1,86 @@
+#include "platform/FetchCourtesy.h"
+
+#include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace hyt {
+
+namespace {
+
+// HTTP dates: IMF-fixdate, with the obsolete forms servers still send.
+std::optional<QDateTime> httpDate(const QByteArray &value)
+{
+    const QString text = QString::fromLatin1(value).simplified();
+    static const char *const forms[] = {"ddd, dd MMM yyyy HH:mm:ss 'GMT'", "dddd, dd-MMM-yy HH:mm:ss 'GMT'",
+                                        "ddd MMM d HH:mm:ss yyyy"};
+    for (const char *form : forms) {
+        QDateTime when = QLocale::c().toDateTime(text, QLatin1String(form));
+        if (when.isValid()) {
+            if (when.date().year() < 1970)
+                when = when.addYears(100);
+            when.setTimeZone(QTimeZone::utc());
+            return when;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void FetchCourtesy::addValidators(const QString &address, QNetworkRequest &request) const
+{
+    const auto it = m_validators.find(address);
+    if (it == m_validators.end())
+        return;
+    if (!it->second.etag.isEmpty())
+        request.setRawHeader("If-None-Match", it->second.etag);
+    if (!it->second.lastModified.isEmpty())
+        request.setRawHeader("If-Modified-Since", it->second.lastModified);
+}
+
+void FetchCourtesy::rememberValidators(const QString &address, const QNetworkReply &reply)
+{
+    Validators validators{reply.rawHeader("ETag").trimmed(), reply.rawHeader("Last-Modified").trimmed()};
+    if (validators.etag.isEmpty() && validators.lastModified.isEmpty())
+        m_validators.erase(address);
+    else
+        m_validators[address] = std::move(validators);
+}
+
+void FetchCourtesy::noteRetryAfter(const QString &address, const QNetworkReply &reply, const QDateTime &now)
+{
+    const std::optional<std::chrono::seconds> wait = retryAfter(reply.rawHeader("Retry-After"), now);
+    if (wait)
+        m_heldUntil[address] = now.addSecs(wait->count());
+}
+
+bool FetchCourtesy::heldBack(const QString &address, const QDateTime &now) const
+{
+    const auto it = m_heldUntil.find(address);
+    return it != m_heldUntil.end() && now < it->second;
+}
+
+std::optional<std::chrono::seconds> FetchCourtesy::retryAfter(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::chrono::seconds longest = kLongestHold;
+    bool number = false;
+    const qlonglong seconds = text.toLongLong(&number);
+    if (number)
+        return seconds > 0 ? std::optional(std::chrono::seconds(std::min<qlonglong>(seconds, longest.count()))) : std::nullopt;
+    const std::optional<QDateTime> when = httpDate(text);
+    if (!when)
+        return std::nullopt;
+    const qint64 wait = now.secsTo(*when);
+    if (wait <= 0)
+        return std::nullopt;
+    return std::chrono::seconds(std::min<qint64>(wait, longest.count()));
+}
+
+} // namespace hyt

@@ -1,0 +1,80 @@
+#include "sources/OpmlMenu.h"
+
+#include "feeds/OpmlTransfer.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace hyt {
+
+namespace {
+
+const QString kFilter = QStringLiteral("OPML (*.opml *.xml);;所有文件 (*)");
+
+} // namespace
+
+OpmlMenu::OpmlMenu(QTreeWidget *list, Services services)
+    : QObject(list)
+    , m_list(list)
+    , m_services(std::move(services))
+    , m_import(new QAction(QStringLiteral("导入OPML…"), list))
+    , m_export(new QAction(QStringLiteral("导出OPML…"), list))
+{
+    m_import->setObjectName(QStringLiteral("importOpml"));
+    m_export->setObjectName(QStringLiteral("exportOpml"));
+    connect(m_import, &QAction::triggered, this, &OpmlMenu::importOpml);
+    connect(m_export, &QAction::triggered, this, &OpmlMenu::exportOpml);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, &OpmlMenu::showMenu);
+}
+
+void OpmlMenu::showMenu(const QPoint &at)
+{
+    auto *menu = new QMenu(m_list);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_import);
+    menu->addAction(m_export);
+    menu->popup(m_list->viewport()->mapToGlobal(at));
+}
+
+void OpmlMenu::importOpml()
+{
+    if (!m_services.files)
+        return;
+    const QString path = m_services.files->openFile(m_list->window(), QStringLiteral("导入OPML"), kFilter);
+    if (path.isEmpty())
+        return;
+    const OpmlTransfer::Outcome outcome = OpmlTransfer::importFile(m_services.databasePath, path);
+    if (m_services.sourcesChanged)
+        m_services.sourcesChanged();
+    if (!outcome.ok)
+        tell(QStringLiteral("导入OPML失败：") + outcome.error);
+    else
+        tell(QStringLiteral("已导入 %1 个RSS源，%2 个已存在。").arg(outcome.added).arg(outcome.existing));
+}
+
+void OpmlMenu::exportOpml()
+{
+    if (!m_services.files)
+        return;
+    const QString path = m_services.files->saveFile(m_list->window(), QStringLiteral("导出OPML"),
+                                                    QStringLiteral("hongyuetai.opml"), kFilter);
+    if (path.isEmpty())
+        return;
+    const OpmlTransfer::Outcome outcome = OpmlTransfer::exportFile(m_services.databasePath, path);
+    if (!outcome.ok)
+        tell(QStringLiteral("导出OPML失败：") + outcome.error);
+    else
+        tell(QStringLiteral("已导出 %1 个RSS源。").arg(outcome.added));
+}
+
+void OpmlMenu::tell(const QString &text)
+{
+    if (m_services.boxes)
+        m_services.boxes->inform(m_list->window(), text);
+}
+
+} // namespace hyt

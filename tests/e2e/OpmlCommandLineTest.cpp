@@ -1,0 +1,115 @@
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace hyt::test {
+namespace {
+
+// The real executable in a folder of its own, beside a fresh delivered database.
+class OpmlCommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HYT_EXECUTABLE), dir.filePath(QStringLiteral("hongyuetai"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HYT_DELIVERED_DB), dir.filePath(QStringLiteral("rss.mdb"))));
+        QFile::setPermissions(dir.filePath(QStringLiteral("rss.mdb")), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // No display at all: a window, or even a GUI application object, would fail the run.
+    Run run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(env);
+        process.start(dir.filePath(QStringLiteral("hongyuetai")), arguments);
+        Run result;
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "still running: " << arguments.join(u' ').toStdString();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    int sourceCount()
+    {
+        const QString name = QUuid::createUuid().toString();
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dir.filePath(QStringLiteral("rss.mdb")));
+            QSqlQuery query(db);
+            if (db.open() && query.exec(QStringLiteral("select count(*) from rssid")) && query.next())
+                count = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(OpmlCommandLineTest, ImportsAndExportsWithoutAWindow)
+{
+    const int delivered = sourceCount();
+    ASSERT_GT(delivered, 0);
+
+    const Run imported = run({QStringLiteral("--import-opml"), QStringLiteral(HYT_FIXTURES_DIR "/opml/nested-folders.opml")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.isEmpty()) << imported.err.toStdString();
+    EXPECT_EQ(imported.out.trimmed(), QStringLiteral("已导入 5 个RSS源，0 个已存在。"));
+    EXPECT_EQ(sourceCount(), delivered + 5);
+
+    const QString exported = dir.filePath(QStringLiteral("out.opml"));
+    const Run written = run({QStringLiteral("--export-opml"), exported});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("<outline "), delivered + 5);
+
+    // The exported list reads back in whole: every feed is there already.
+    const Run again = run({QStringLiteral("--import-opml"), exported});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out.trimmed(), QStringLiteral("已导入 0 个RSS源，%1 个已存在。").arg(delivered + 5));
+}
+
+TEST_F(OpmlCommandLineTest, FailsWithAMessageAndExitCodeOne)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("--import-opml"), dir.filePath(QStringLiteral("missing.opml"))},
+        {QStringLiteral("--import-opml"), QStringLiteral(HYT_DELIVERED_DB)},
+        {QStringLiteral("--import-opml")},
+        {QStringLiteral("--export-opml"), dir.filePath(QStringLiteral("no/such/folder/out.opml"))},
+        {QStringLiteral("--import-opml"), QStringLiteral("a.opml"), QStringLiteral("--export-opml"), QStringLiteral("b.opml")},
+    };
+    const int before = sourceCount();
+    for (const QStringList &arguments : cases) {
+        const Run failed = run(arguments);
+        EXPECT_EQ(failed.exitCode, 1) << arguments.join(u' ').toStdString();
+        EXPECT_FALSE(failed.err.trimmed().isEmpty()) << arguments.join(u' ').toStdString();
+    }
+    EXPECT_EQ(sourceCount(), before);
+}
+
+} // namespace hyt::test

@@ -1,0 +1,135 @@
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "sources/SourceFetchTips.h"
+#include "sources/SourcesWindow.h"
+#include "store/DatabaseView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/PrivateDesktop.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace hyt::test {
+namespace {
+
+class NoTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+// Moves the real pointer through the X server onto `local` of `widget`. Where
+// the window is comes from the X server: Qt's idea of it may be off by the
+// window manager's frame.
+void pointAt(QWidget *widget, const QPoint &local)
+{
+    QWidget *window = widget->window();
+    QCursor::setPos(PrivateDesktop::origin(window->winId()) + widget->mapTo(window, local));
+}
+
+// The tooltip window the pointer brought up, when the desktop shows one.
+QWidget *shownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible() && widget->windowHandle()
+            && widget->windowHandle()->isExposed())
+            return widget;
+    }
+    return nullptr;
+}
+
+// After a real pass, the user points at a dead source in the sources list and
+// reads why; the program shows no message box for it.
+TEST(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(QStringLiteral("活"), 2);
+    server.setResponse(QStringLiteral("/ok.xml"), feed);
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer closed;
+        closedPort = closed.port();
+    }
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(closedPort);
+    const QString alive = server.url(QStringLiteral("/ok.xml"));
+
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('死源', '%1', -1)").arg(dead));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('活源', '%1', -1)").arg(alive));
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    SourceFetchLog log;
+    cycle.setFetchLog(&log);
+    cycle.resetSharedState();
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 30s));
+    ASSERT_TRUE(log.last(dead).has_value());
+
+    FakeMessageBoxes boxes;
+    SourcesWindow::Services services;
+    services.databasePath = db.path();
+    services.reader = &reader;
+    services.boxes = &boxes;
+    services.fetchLog = &log;
+    QPointer<SourcesWindow> window = new SourcesWindow(services);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "icewm did not make the sources window active";
+
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem *deadRow = list->topLevelItem(0);
+    ASSERT_EQ(deadRow->text(1), dead);
+    EXPECT_EQ(deadRow->foreground(0).color(), SourceFetchTips::failedColour());
+
+    const QRect name = list->visualItemRect(deadRow);
+    pointAt(list->viewport(), QPoint(name.left() + 40, name.center().y()));
+    const QString expected = SourceFetchTips::text(log.last(dead));
+    ASSERT_TRUE(expected.endsWith(QStringLiteral("失败：无法连接"))) << expected.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownToolTip() && QToolTip::text() == expected; }, 15s))
+        << "shown: " << QToolTip::text().toStdString();
+    EXPECT_TRUE(boxes.informed.isEmpty());
+
+    // The working source below it tells what it read.
+    const QRect next = list->visualItemRect(list->topLevelItem(1));
+    pointAt(list->viewport(), QPoint(next.left() + 40, next.center().y()));
+    EXPECT_TRUE(waitUntil([&] { return shownToolTip() && QToolTip::text().endsWith(QStringLiteral("读取 2 条，新增 2 条")); },
+                          15s))
+        << "shown: " << QToolTip::text().toStdString();
+
+    delete window;
+}
+
+} // namespace
+} // namespace hyt::test

@@ -1,0 +1,290 @@
+#include "feeds/FeedParser.h"
+
+#include "feeds/BoundedXmlReader.h"
+#include "feeds/RssParser.h"
+
+#include <QString>
+#include <QUrl>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace hyt {
+
+static void PrintTo(const RssItem &item, std::ostream *os)
+{
+    *os << "{title=";
+    ::PrintTo(item.title, os);
+    *os << " link=";
+    ::PrintTo(item.link, os);
+    *os << " pubDate=";
+    ::PrintTo(item.pubDate, os);
+    *os << " author=";
+    ::PrintTo(item.author, os);
+    *os << '}';
+}
+
+namespace {
+
+using Format = RssDocument::Format;
+
+#define ATOM "xmlns='http://www.w3.org/2005/Atom'"
+#define RDF "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+#define RSS1 "xmlns='http://purl.org/rss/1.0/'"
+#define DC "xmlns:dc='http://purl.org/dc/elements/1.1/'"
+
+struct FeedCase {
+    const char *name;
+    const char *xml;
+    Format format;
+    std::optional<const char *> channelTitle;   // nullopt: no channel title
+    QList<RssItem> items;
+};
+
+void PrintTo(const FeedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+RssItem item(const char *title, const char *link = "", const char *date = "", const char *author = "")
+{
+    return {QString::fromUtf8(title), QString::fromUtf8(link), QString::fromUtf8(date), QString::fromUtf8(author)};
+}
+
+// Every case is read as if fetched from this address.
+const char *const kAddress = "http://feeds.test/news/feed.xml";
+
+const FeedCase kFeeds[] = {
+    // Atom
+    {"AtomAllFields",
+     "<feed " ATOM "><title>频道</title><entry><title>标题</title><link href='http://e.test/1'/>"
+     "<updated>2026-12-22T08:00:00+08:00</updated><author><name>记者</name><uri>http://e.test/me</uri></author>"
+     "</entry></feed>",
+     Format::Atom, "频道", {item("标题", "http://e.test/1", "2026-12-22T08:00:00+08:00", "记者")}},
+    {"AtomTitlesAreTextWhateverTheirType",
+     "<feed " ATOM "><title type='html'>&lt;i&gt;C&lt;/i&gt;</title>"
+     "<entry><title type='html'>a &lt;b&gt;b&lt;/b&gt; &amp;amp; &amp;lt;</title></entry>"
+     "<entry><title type='html'><![CDATA[<em>x</em> &amp; y]]></title></entry>"
+     "<entry><title type='xhtml'><div xmlns='http://www.w3.org/1999/xhtml'>x <b>y</b> z</div></title></entry>"
+     "<entry><title type='text'> spaced \n</title></entry></feed>",
+     Format::Atom, "<i>C</i>",
+     {item("a <b>b</b> &amp; &lt;"), item("<em>x</em> &amp; y"), item("x y z"), item(" spaced \n")}},
+    {"AtomLinkChoice",
+     "<feed " ATOM ">"
+     "<entry><link rel='self' href='http://e.test/self'/><link rel='alternate' href='http://e.test/alt'/>"
+     "<link href='http://e.test/norel'/></entry>"
+     "<entry><link rel='enclosure' href='http://e.test/a.mp3'/><link href='http://e.test/norel'/></entry>"
+     "<entry><link rel='related' href='http://e.test/first'/><link rel='via' href='http://e.test/second'/></entry>"
+     "<entry><link rel='alternate' hreflang='en' href='http://e.test/en'/>"
+     "<link rel='alternate' hreflang='zh' href='http://e.test/zh'/></entry>"
+     "<entry><link rel=' alternate ' href='http://e.test/spaced'/></entry>"
+     "<entry><link rel='http://www.iana.org/assignments/relation/alternate' href='http://e.test/iri'/></entry>"
+     "<entry><title>no link</title></entry></feed>",
+     Format::Atom, std::nullopt,
+     {item("", "http://e.test/alt"), item("", "http://e.test/norel"), item("", "http://e.test/first"),
+      item("", "http://e.test/en"), item("", "http://e.test/spaced"), item("", "http://e.test/iri"), item("no link")}},
+    {"AtomLinksResolveAgainstXmlBaseThenTheDocument",
+     "<feed " ATOM "><entry><link href='a/1'/></entry><entry><link href='/root'/></entry>"
+     "<entry><link href='?q=1'/></entry><entry xml:base='/base/'><link href='x'/></entry>"
+     "<entry xml:base='http://other.test/dir/'><link xml:base='sub/' href='../y'/></entry>"
+     "<entry><link href='mailto:a@e.test'/></entry><entry><link href=''/></entry></feed>",
+     Format::Atom, std::nullopt,
+     {item("", "http://feeds.test/news/a/1"), item("", "http://feeds.test/root"),
+      item("", "http://feeds.test/news/feed.xml?q=1"), item("", "http://feeds.test/base/x"),
+      item("", "http://other.test/dir/y"), item("", "mailto:a@e.test"), item("", "http://feeds.test/news/feed.xml")}},
+    {"AtomXmlBaseOfTheFeedAppliesToEveryEntry",
+     "<feed " ATOM " xml:base='https://site.test/blog/'><entry><link href='p/1'/></entry>"
+     "<entry xml:base='../shop/'><link href='p/2'/></entry></feed>",
+     Format::Atom, std::nullopt, {item("", "https://site.test/blog/p/1"), item("", "https://site.test/shop/p/2")}},
+    {"AtomAbsoluteLinkKeptAsWritten",
+     "<feed " ATOM "><entry><link href=' HTTP://E.test/a b?x=%E4'/></entry></feed>",
+     Format::Atom, std::nullopt, {item("", " HTTP://E.test/a b?x=%E4")}},
+    {"AtomUpdatedElsePublished",
+     "<feed " ATOM "><entry><published>P</published><updated>U</updated></entry>"
+     "<entry><published>P</published></entry><entry><updated/><published>P</published></entry></feed>",
+     Format::Atom, std::nullopt, {item("", "", "U"), item("", "", "P"), item("", "", "P")}},
+    {"AtomEntryAuthorElseTheFeeds",
+     "<feed " ATOM "><entry><author><name>own</name></author></entry><author><name>feed</name></author>"
+     "<entry/><entry><author><email>x@e.test</email></author></entry>"
+     "<entry><contributor><name>c</name></contributor></entry></feed>",
+     Format::Atom, std::nullopt, {item("", "", "", "own"), item("", "", "", "feed"), item("", "", "", "feed"),
+                                  item("", "", "", "feed")}},
+    {"AtomFirstFieldWins",
+     "<feed " ATOM "><title>first</title><title>second</title>"
+     "<entry><title>1</title><title>2</title><author><name>a</name><name>b</name></author>"
+     "<author><name>c</name></author></entry></feed>",
+     Format::Atom, "first", {item("1", "", "", "a")}},
+    {"AtomOnlyAtomElementsCount",
+     "<a:feed xmlns:a='http://www.w3.org/2005/Atom' xmlns:x='http://e.test/x'><a:title>T</a:title>"
+     "<a:entry><x:title>no</x:title><title>no</title><a:title>yes</a:title>"
+     "<x:link href='http://e.test/no'/><a:link href='http://e.test/yes'/></a:entry>"
+     "<x:entry><a:title>stray</a:title></x:entry></a:feed>",
+     Format::Atom, "T", {item("yes", "http://e.test/yes")}},
+    {"AtomSourceAndNestedTitlesAreNotTheEntrys",
+     "<feed " ATOM "><entry><source><title>src</title><link href='http://e.test/src'/>"
+     "<author><name>src</name></author></source><content type='xhtml'><div xmlns='http://www.w3.org/1999/xhtml'>"
+     "<title>no</title></div></content><title>own</title></entry>"
+     "<entry><entry><title>nested</title></entry></entry></feed>",
+     Format::Atom, std::nullopt, {item("own"), item("")}},
+    {"AtomEmptyFeed", "<feed " ATOM "/>", Format::Atom, std::nullopt, {}},
+    {"FeedWithoutTheAtomNamespaceIsNoFeed",
+     "<feed><title>T</title><entry><title>i</title></entry></feed>", Format::Unknown, std::nullopt, {}},
+    {"AtomOfTheOldNamespaceIsNoFeed",
+     "<feed xmlns='http://purl.org/atom/ns#'><title>T</title><entry><title>i</title></entry></feed>",
+     Format::Unknown, std::nullopt, {}},
+
+    // RSS 1.0
+    {"Rss1AllFields",
+     "<rdf:RDF " RDF " " RSS1 " " DC "><channel rdf:about='c'><title>频道</title><link>http://e.test/</link>"
+     "</channel><item rdf:about='1'><title>标题</title><link>http://e.test/1</link>"
+     "<dc:date>2026-12-22T08:00:00+08:00</dc:date><dc:creator>记者</dc:creator></item></rdf:RDF>",
+     Format::Rss1, "频道", {item("标题", "http://e.test/1", "2026-12-22T08:00:00+08:00", "记者")}},
+    {"Rss1ChannelTitleNotTheImagesNorAnItems",
+     "<rdf:RDF " RDF " " RSS1 "><item><title>i</title></item><image><title>img</title></image>"
+     "<channel><title>C</title></channel><channel><title>second</title></channel></rdf:RDF>",
+     Format::Rss1, "C", {item("i")}},
+    {"Rss1TextVerbatim",
+     "<rdf:RDF " RDF " " RSS1 "><item><title>a &lt;b&gt; <![CDATA[<i>]]>\n</title><link> rel/1 </link></item></rdf:RDF>",
+     Format::Rss1, std::nullopt, {item("a <b> <i>\n", " rel/1 ")}},
+    {"Rss1NamespacesChecked",
+     "<rdf:RDF " RDF " " RSS1 " " DC " xmlns:x='http://e.test/x'><item><x:title>no</x:title>"
+     "<title xmlns=''>no</title><date>no</date><x:creator>no</x:creator><dc:title>no</dc:title>"
+     "<pubDate>no</pubDate><author>no</author><title>yes</title><dc:creator>c</dc:creator></item>"
+     "<x:item><title>stray</title></x:item><item xmlns=''><title>plain</title></item></rdf:RDF>",
+     Format::Rss1, std::nullopt, {item("yes", "", "", "c")}},
+    {"Rss1FirstFieldWinsAndOnlyDirectChildren",
+     "<rdf:RDF " RDF " " RSS1 " " DC "><item><dc:date/><dc:date>late</dc:date><x><title>deep</title></x>"
+     "<title>t</title></item><channel><item><title>in channel</title></item></channel></rdf:RDF>",
+     Format::Rss1, std::nullopt, {item("t")}},
+    {"RdfWithoutTheRssNamespaceHasNoItems",
+     "<rdf:RDF " RDF "><channel><title>C</title></channel><item><title>i</title></item></rdf:RDF>",
+     Format::Rss1, std::nullopt, {}},
+
+    // Neither
+    {"WellFormedHtmlIsNoFeed", "<html><head><title>page</title></head><body/></html>", Format::Unknown,
+     std::nullopt, {}},
+    {"RssWithoutChannelIsStillRss", "<rss version='2.0'/>", Format::Rss2, std::nullopt, {}},
+};
+
+class FeedParserFeeds : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(FeedParserFeeds, ReadsTheFourFieldsAndTheTitle)
+{
+    const FeedCase &c = GetParam();
+    const std::optional<RssDocument> doc = FeedParser::parse(QString::fromUtf8(c.xml), QUrl(QLatin1String(kAddress)));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->format, c.format);
+    EXPECT_EQ(doc->hasChannelTitle, c.channelTitle.has_value());
+    EXPECT_EQ(doc->channelTitle, QString::fromUtf8(c.channelTitle.value_or("")));
+    EXPECT_EQ(doc->items, c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FeedParserFeeds, ::testing::ValuesIn(kFeeds),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Whatever the root, what RSS 2.0 reading finds in it is what it always found.
+TEST(FeedParserRss2, EveryOtherDocumentIsReadAsRss2Exactly)
+{
+    const char *const documents[] = {
+        "<rss><channel><title>C</title><item><title>T</title><link>l</link><pubDate>d</pubDate>"
+        "<author>a</author></item></channel></rss>",
+        "<channel><title>C</title><item><title>i</title></item></channel>",
+        "<a><b><channel><item><title>1</title></item></channel></b></a>",
+        "<rss xmlns:atom='http://www.w3.org/2005/Atom'><channel><atom:link rel='self' href='x'/>"
+        "<title>C</title><item><title>i</title><link>rel</link></item></channel></rss>",
+        "<RDF><channel><title>C</title></channel><item><title>i</title></item></RDF>",
+        "<rss xmlns='http://e.test/ns'><channel><title>C</title></channel></rss>",
+        "<feed><channel><title>C</title><item><title>i</title></item></channel></feed>",
+    };
+    for (const char *xml : documents) {
+        SCOPED_TRACE(xml);
+        const QString text = QString::fromUtf8(xml);
+        const std::optional<RssDocument> read = FeedParser::parse(text, QUrl(QLatin1String(kAddress)));
+        const std::optional<RssDocument> rss2 = RssParser::parse(text);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_TRUE(rss2.has_value());
+        EXPECT_EQ(read->channelTitle, rss2->channelTitle);
+        EXPECT_EQ(read->hasChannelTitle, rss2->hasChannelTitle);
+        EXPECT_EQ(read->items, rss2->items);
+    }
+}
+
+TEST(FeedParserMalformed, AnyXmlErrorGivesNothing)
+{
+    const char *const broken[] = {
+        "",
+        "<feed " ATOM "><entry><title>1</title></entry>",
+        "<feed " ATOM "><entry><title>1</title></entry></feed><feed " ATOM "/>",
+        "<feed " ATOM "><entry><title>a &nbsp; b</title></entry></feed>",
+        "<feed " ATOM "><entry><link href='a' href='b'/></entry></feed>",
+        "<rdf:RDF " RDF " " RSS1 "><item><dc:date>x</dc:date></item></rdf:RDF>",
+        "<rdf:RDF " RDF " " RSS1 "><item><title>1</title></item>",
+    };
+    for (const char *xml : broken) {
+        SCOPED_TRACE(xml);
+        EXPECT_FALSE(FeedParser::parse(QString::fromUtf8(xml), QUrl(QLatin1String(kAddress))).has_value());
+    }
+}
+
+// The text was decoded before it got here: a declaration is ignored in every format.
+TEST(FeedParserEncoding, DeclaredEncodingIsIgnored)
+{
+    for (const QString &declaration :
+         {u"<?xml version='1.0' encoding='GBK'?>"_s, u"\n\n<?xml version=\"1.0\" encoding=\"x-no-such\"?>"_s}) {
+        const QString atom = declaration + u"<feed " ATOM "><title>中文</title><entry><title>标题</title></entry></feed>"_s;
+        const QString rss1 = declaration + u"<rdf:RDF " RDF " " RSS1 "><channel><title>中文</title></channel>"
+                                           u"<item><title>标题</title></item></rdf:RDF>"_s;
+        for (const QString &xml : {atom, rss1}) {
+            SCOPED_TRACE(xml.toStdString());
+            const std::optional<RssDocument> doc = FeedParser::parse(xml);
+            ASSERT_TRUE(doc.has_value());
+            EXPECT_EQ(doc->channelTitle, u"中文"_s);
+            EXPECT_EQ(doc->items, QList<RssItem>{item("标题")});
+        }
+    }
+}
+
+// Atom and RSS 1.0 documents are read by the same bounded reader as RSS 2.0
+// ones: past a bound they are not well-formed; within it they read right.
+TEST(FeedParserBounds, AtomAndRss1AreHeldToTheSameBounds)
+{
+    const auto nested = [](int depth) { return u"<b>"_s.repeated(depth) + u"x"_s + u"</b>"_s.repeated(depth); };
+    QString crowded;
+    for (int i = 0; i <= BoundedXmlReader::kMaxAttributes; ++i)
+        crowded += u" a%1='1'"_s.arg(i);
+    QString bomb = u"<!DOCTYPE feed [<!ENTITY l0 'lol'>"_s;
+    for (int level = 1; level <= 9; ++level)
+        bomb += u"<!ENTITY l%1 '%2'>"_s.arg(level).arg(u"&l%1;"_s.repeated(10).arg(level - 1));
+    bomb += u"]>"_s;
+    const QString atom = u"<feed " ATOM "><entry><title type='xhtml'>%1</title></entry></feed>"_s;
+    const QString rss1 = u"<rdf:RDF " RDF " " RSS1 "><item><title>%1</title></item></rdf:RDF>"_s;
+    const int tooDeep = BoundedXmlReader::kMaxDepth + 1;
+    const QString broken[] = {
+        atom.arg(nested(tooDeep)),
+        rss1.arg(nested(tooDeep)),
+        u"<feed " ATOM "><entry><title"_s + crowded + u">t</title></entry></feed>"_s,
+        u"<rdf:RDF " RDF " " RSS1 "><item"_s + crowded + u"><title>t</title></item></rdf:RDF>"_s,
+        bomb + u"<feed " ATOM "><title>&l9;</title></feed>"_s,
+    };
+    for (const QString &xml : broken) {
+        SCOPED_TRACE(xml.left(120).toStdString());
+        QString error;
+        EXPECT_FALSE(FeedParser::parse(xml, QUrl(QLatin1String(kAddress)), &error).has_value());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // Just within the depth bound: the root, entry and title take three levels.
+    for (const QString &xml : {atom.arg(nested(BoundedXmlReader::kMaxDepth - 3)), rss1.arg(nested(BoundedXmlReader::kMaxDepth - 3))}) {
+        const std::optional<RssDocument> doc = FeedParser::parse(xml);
+        ASSERT_TRUE(doc.has_value());
+        ASSERT_EQ(doc->items.size(), 1);
+        EXPECT_EQ(doc->items[0].title, u"x"_s);
+    }
+}
+
+} // namespace
+} // namespace hyt

@@ -1,0 +1,234 @@
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
+#include "feeds/NewItems.h"
+#include "feeds/SourceFetchLog.h"
+#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/RssBuilder.h"
+#include "support/TempDatabase.h"
+#include "support/TimeZoneScope.h"
+#include "support/Wait.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+Response answer(int status, const QByteArray &body)
+{
+    Response r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+FeedRead readForPass(FeedReader &reader, const QString &address)
+{
+    std::optional<FeedRead> result;
+    auto ticket = reader.readForPass(address, [&](FeedRead read) { result = std::move(read); });
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 30s)) << address.toStdString();
+    return result.value_or(FeedRead{});
+}
+
+class NoTray : public TrayIconSwitch {
+public:
+    void TraySetIcon(int) override {}
+};
+
+} // namespace
+
+TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
+{
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/500"), answer(500, "oops"));
+    server.setResponse(QStringLiteral("/page"), answer(200, "<html><body><p>不是订阅源<br></body></html>"));
+    server.setResponse(QStringLiteral("/xhtml"), answer(200, "<html xmlns='http://www.w3.org/1999/xhtml'><p>页</p></html>"));
+    server.setResponse(QStringLiteral("/big"), answer(200, QByteArray(8192, 'x')));
+    Response late = answer(200, rssDocumentOf(QStringLiteral("t"), 2));
+    late.delayMs = 2000;
+    server.setResponse(QStringLiteral("/late"), late);
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer closed;
+        closedPort = closed.port();
+    }
+    NetworkFetcher::Limits limits;
+    limits.maxBytes = 4096;
+    limits.timeout = 300ms;
+    NetworkFetcher fetcher(limits);
+    FeedReader reader(fetcher);
+
+    const std::pair<QString, QString> cases[] = {
+        {server.url(QStringLiteral("/500")), QStringLiteral("服务器错误 500")},
+        {server.url(QStringLiteral("/nothing")), QStringLiteral("服务器错误 404")},
+        {server.url(QStringLiteral("/page")), QStringLiteral("不是RSS/Atom文档")},
+        {server.url(QStringLiteral("/xhtml")), QStringLiteral("不是RSS/Atom文档")},
+        {server.url(QStringLiteral("/big")), QStringLiteral("文件过大")},
+        {server.url(QStringLiteral("/late")), QStringLiteral("超时(30秒)")},
+        {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), QStringLiteral("无法连接")},
+    };
+    for (const auto &[address, reason] : cases) {
+        const FeedRead read = readForPass(reader, address);
+        EXPECT_FALSE(read.document.has_value()) << address.toStdString();
+        EXPECT_FALSE(read.unchanged);
+        EXPECT_EQ(read.failure, reason) << address.toStdString();
+    }
+}
+
+TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    LoopbackHttpServer server;
+    for (int i = 0; i < 3; ++i) {
+        Response feed = answer(200, rssDocumentOf(QStringLiteral("源%1-").arg(i), 5));
+        feed.etag = "\"rev-" + QByteArray::number(i) + '"';
+        const QString path = QStringLiteral("/feed%1").arg(i);
+        server.setResponse(path, feed);
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源%1', '%2', -1)").arg(i).arg(server.url(path)));
+    }
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    SourceFetchLog log;
+    cycle.setFetchLog(&log);
+    cycle.resetSharedState();
+
+    const auto pass = [&] {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    };
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(newItems.count(), 15);
+    cycle.popupClosed();
+    // Someone deletes the stored items: a full read would store them again, a 304 cannot.
+    db.exec(QStringLiteral("delete from newrss"));
+
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(newItems.count(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
+    EXPECT_TRUE(server.lastRequestHead(QStringLiteral("/feed1")).contains("If-None-Match: \"rev-1\""));
+    // Unchanged is a successful read of the same items, none of them new.
+    const auto last = log.last(server.url(QStringLiteral("/feed1")));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->itemsRead, 5);
+    EXPECT_EQ(last->newItems, 0);
+    EXPECT_TRUE(last->failure.isEmpty());
+}
+
+TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/ok"), answer(200, rssDocumentOf(QStringLiteral("ok-"), 4)));
+    server.setResponse(QStringLiteral("/page"), answer(200, "<html><p>no feed</html>"));
+    Response busy = answer(503, "busy");
+    busy.headers = {{"Retry-After", "3600"}};
+    server.setResponse(QStringLiteral("/busy"), busy);
+    for (const char *path : {"/ok", "/page", "/busy"})
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源', '%1', -1)").arg(server.url(QLatin1String(path))));
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    SourceFetchLog log;
+    cycle.setFetchLog(&log);
+    cycle.resetSharedState();
+    const auto pass = [&] {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    };
+    const auto last = [&](const char *path) { return log.last(server.url(QLatin1String(path))).value_or(SourceFetchResult{}); };
+
+    pass();
+    EXPECT_EQ(last("/ok").itemsRead, 4);
+    EXPECT_EQ(last("/ok").newItems, 4);
+    EXPECT_TRUE(last("/ok").when.isValid());
+    EXPECT_EQ(last("/page").failure, QStringLiteral("不是RSS/Atom文档"));
+    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    const QDateTime refused = last("/busy").when;
+
+    cycle.popupClosed();
+    pass();
+    EXPECT_EQ(server.requestCount(QStringLiteral("/busy")), 1);
+    EXPECT_EQ(last("/busy").when, refused);
+    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    EXPECT_EQ(last("/ok").newItems, 0);
+}
+
+// Sources added by address: the entries of an Atom feed and the items of an
+// RSS 1.0 document are stored like an RSS 2.0 channel's.
+TEST(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
+{
+    const TimeZoneScope zone("Asia/Shanghai");
+    const auto fixture = [](const char *name) {
+        QFile file(QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    db.exec(QStringLiteral("delete from newrss"));
+    LoopbackHttpServer server;
+    server.setResponse(QStringLiteral("/atom"), answer(200, fixture("atom-gbk-declared.xml")));
+    server.setResponse(QStringLiteral("/rdf"), answer(200, fixture("rss1-gb2312-declared.xml")));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('A', '%1', -1)").arg(server.url(QStringLiteral("/atom"))));
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('R', '%1', -1)").arg(server.url(QStringLiteral("/rdf"))));
+    DatabaseView items, sources;
+    items.setDatabaseName(db.path());
+    items.setRecordSource(QStringLiteral("newrss"));
+    sources.setDatabaseName(db.path());
+    sources.setRecordSource(QStringLiteral("rssid"));
+    NewItems newItems;
+    NoTray tray;
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher);
+    FeedIngestion ingestion(reader, items, newItems);
+    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    cycle.resetSharedState();
+
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(db.joined(QStringLiteral("select r.bt || '|' || n.bt || '|' || n.lj || '|' || n.rq || '|' || n.zz || '|' "
+                                       "|| ifnull(n.rqday, '-') from newrss n join rssid r on r.id = n.id order by n.rowid")),
+              QStringLiteral("A|第一条 <b>经济</b> &amp; 增长|http://news.example/atom/1.html|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
+                             "A|第二条：“引号” & 'single'|http://news.example/other/2.html|2026-12-22T09:00:00Z|编辑部|2026-12-22\n"
+                             "A|第三条 粗体|http://elsewhere.example/3|2026-12-22T10:00:00+08:00|编辑部|2026-12-22\n"
+                             "A|第四条|http://news.example/atom/4.html||编辑部|-\n"
+                             "R|第一条：经济增长|http://news.example/1|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
+                             "R|第二条 <b>“引号”</b>|http://news.example/2|||-"));
+}
