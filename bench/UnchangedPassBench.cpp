@@ -3,14 +3,9 @@
 // (every pass reads every feed in full) and when it sends an ETag and a
 // Last-Modified (pass loads ask with If-None-Match / If-Modified-Since).
 #include "BenchDatabase.h"
+#include "BenchPass.h"
 
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
-#include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 
@@ -25,11 +20,6 @@ namespace {
 
 constexpr int kSources = 100;
 constexpr int kItemsPerSource = 50;
-
-class NoTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
-};
 
 bool runPass(UpdateCycle &cycle)
 {
@@ -63,17 +53,8 @@ void BM_UnchangedPass(benchmark::State &state)
         server.setResponse(path, response);
         db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源%1', '%2', -1, 0)").arg(source).arg(server.url(path)));
     }
-    DatabaseView items, sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
+    bench::BenchPass pass(db.path());
+    UpdateCycle &cycle = pass.cycle;
     cycle.resetSharedState();
 
     // The first pass reads and stores everything; the measured ones find the feeds unchanged.

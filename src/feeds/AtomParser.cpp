@@ -45,24 +45,8 @@ public:
     std::optional<RssDocument> read(QString *error)
     {
         m_document.format = RssDocument::Format::Atom;
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                startElement();
-                break;
-            case QXmlStreamReader::EndElement:
-                if (!m_open.isEmpty())
-                    m_open.removeLast();
-                break;
-            default:
-                break;
-            }
-        }
-        if (m_xml.hasError()) {
-            if (error)
-                *error = QStringLiteral("line %1: %2").arg(xml().lineNumber()).arg(xml().errorString());
+        if (!m_xml.readElements([this] { startElement(); }, [this] { endElement(); }, error))
             return std::nullopt;
-        }
         for (qsizetype i = 0; i < m_document.items.size(); ++i) {
             RssItem &item = m_document.items[i];
             // An entry without an author of its own has the feed's.
@@ -75,6 +59,12 @@ public:
     }
 
 private:
+    void endElement()
+    {
+        if (!m_open.isEmpty())
+            m_open.removeLast();
+    }
+
     const QXmlStreamReader &xml() const { return m_xml.xml(); }
 
     QUrl baseHere() const

@@ -190,4 +190,9 @@ void BoundedXmlReader::checkEntities()
         m_reader.raiseError(QStringLiteral("entity expansion over the allowance"));
 }
 
+QString BoundedXmlReader::errorText() const
+{
+    return QStringLiteral("line %1: %2").arg(m_reader.lineNumber()).arg(m_reader.errorString());
+}
+
 } // namespace hyt

@@ -31,11 +31,38 @@ public:
     // QXmlStreamReader's own, this does not recurse, however deep the element.
     QString readElementText();
 
+    // Reads to the end of the document: `start()` on each start element, `end()`
+    // on each end element that `start` did not consume with readElementText().
+    // false when the document is not well-formed; then `error`, when given,
+    // says where and why.
+    template <typename Start, typename End>
+    bool readElements(Start start, End end, QString *error)
+    {
+        while (!atEnd()) {
+            switch (readNext()) {
+            case QXmlStreamReader::StartElement:
+                start();
+                break;
+            case QXmlStreamReader::EndElement:
+                end();
+                break;
+            default:
+                break;
+            }
+        }
+        if (!hasError())
+            return true;
+        if (error)
+            *error = errorText();
+        return false;
+    }
+
     const QXmlStreamReader &xml() const { return m_reader; }
     bool atEnd() const { return m_reader.atEnd(); }
     bool hasError() const { return m_reader.hasError(); }
 
 private:
+    QString errorText() const;
     void checkEntities();
 
     QString m_source;

@@ -51,28 +51,18 @@ public:
     std::optional<RssDocument> read(QString *error)
     {
         m_document.format = RssDocument::Format::Rss1;
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                startElement();
-                break;
-            case QXmlStreamReader::EndElement:
-                if (!m_open.isEmpty())
-                    m_open.removeLast();
-                break;
-            default:
-                break;
-            }
-        }
-        if (m_xml.hasError()) {
-            if (error)
-                *error = QStringLiteral("line %1: %2").arg(m_xml.xml().lineNumber()).arg(m_xml.xml().errorString());
+        if (!m_xml.readElements([this] { startElement(); }, [this] { endElement(); }, error))
             return std::nullopt;
-        }
         return std::move(m_document);
     }
 
 private:
+    void endElement()
+    {
+        if (!m_open.isEmpty())
+            m_open.removeLast();
+    }
+
     void startElement()
     {
         const QXmlStreamReader &xml = m_xml.xml();

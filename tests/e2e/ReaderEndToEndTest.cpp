@@ -1,10 +1,13 @@
+#include "WindowPing.h"
 #include "store/DatabaseView.h"
+#include "support/HostileFeeds.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -586,6 +589,166 @@ TEST(ReaderEndToEndTest, ReadsThroughTheProxyItsSettingsFileNames)
                                          [&] { return proxy.requestCount(QStringLiteral("/feed.xml")) > 0; }));
     EXPECT_TRUE(proxy.lastRequestHead(QStringLiteral("/feed.xml")).startsWith("GET " + feed.toUtf8() + " HTTP/1.1"))
         << proxy.lastRequestHead(QStringLiteral("/feed.xml")).toStdString();
+}
+
+// Whether the program's GUI thread keeps answering while it is being judged.
+// The X server only forwards a ping; Qt answers it from the GUI thread's event
+// loop, so a ping that no answer covers for `held` means that loop was held
+// that long. Pings go out every quarter second, to every window the program
+// has then, so a window made anew in between costs nothing.
+class GuiWatch {
+public:
+    GuiWatch(const QString &display, std::chrono::milliseconds held)
+        : m_ping(display)
+        , m_held(held)
+    {
+    }
+
+    bool isConnected() const { return m_ping.isConnected(); }
+
+    // Call often. Only pings sent while `judging` count.
+    void poll(qint64 pid, bool judging)
+    {
+        // Answers first: a stall of this test's own must not read as the program's.
+        if (const std::uint32_t answer = m_ping.answered(); m_waitingFor && answer >= m_waitingFor) {
+            m_waitingFor = 0;
+            m_answeredWhileJudging = true;
+        }
+        if (!m_sincePing.isValid() || m_sincePing.elapsed() >= 250) {
+            m_sincePing.start();
+            const std::uint32_t sent = m_ping.send(pid);
+            if (judging && sent && !m_waitingFor) {
+                m_waitingFor = sent;
+                m_waiting.start();
+            }
+        }
+        m_wasHeld = m_wasHeld || (m_waitingFor && m_waiting.elapsed() > m_held.count());
+    }
+
+    bool wasHeld() const { return m_wasHeld; }
+    // Some ping sent while judging was answered, and every one sent since.
+    bool answeredWhileJudging() const { return m_answeredWhileJudging && !m_waitingFor; }
+
+private:
+    WindowPing m_ping;
+    std::chrono::milliseconds m_held;
+    std::uint32_t m_waitingFor = 0; // the first ping no answer has covered yet
+    QElapsedTimer m_waiting, m_sincePing;
+    bool m_answeredWhileJudging = false;
+    bool m_wasHeld = false;
+};
+
+// Documents that once crashed or froze the reader, among ordinary sources, on
+// the real program: it lives through the pass, stores what can be read, keeps
+// answering the desktop and still ends cleanly.
+TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
+{
+    LoopbackHttpServer server;
+    const auto serve = [&](const QString &path, const QByteArray &body, const QByteArray &contentType) {
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.headers = {{"Content-Type", contentType}};
+        server.setResponse(path, response);
+        return server.url(path);
+    };
+    Installation installed;
+    ASSERT_NO_FATAL_FAILURE(installed.make(serve(QStringLiteral("/feed.xml"), rssDocumentOf(kSourceName, 3), "text/xml"),
+                                           server.url(QStringLiteral("/banner.html"))));
+    struct Source {
+        QString name;
+        QByteArray body;
+        QByteArray contentType = "text/xml";
+    };
+    const QList<Source> sources{
+        {QStringLiteral("deep"), deeplyNestedFeed(58000)},
+        // Deep enough to overflow even an 8 MiB thread stack if element text were read recursively.
+        {QStringLiteral("deeper"), deeplyNestedFeed(500000)},
+        {QStringLiteral("blanks"), blanksInDeclarationFeed(300000)},
+        {QStringLiteral("attributes"), manyAttributesFeed(80000)},
+        {QStringLiteral("bomb"), entityBombFeed()},
+        {QStringLiteral("gbk-sent-as-utf8"), undeclaredGbkFeed(), "text/xml; charset=utf-8"},
+        {QStringLiteral("utf8-sent-as-gbk"), undeclaredUtf8Feed("经济新闻"), "text/xml; charset=gbk"},
+        {QStringLiteral("after"), rssDocumentOf(QStringLiteral("after"), 3)},
+    };
+    {
+        SideConnection db(installed.database);
+        for (const Source &source : sources) {
+            const QString address = serve(u'/' + source.name + QStringLiteral(".xml"), source.body, source.contentType);
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)"),
+                                {source.name, address}))
+                << db.error();
+        }
+    }
+    // Each hostile document carries one item "hostile": read as nothing or read right.
+    const QVariantList hostile{QStringLiteral("deep"), QStringLiteral("deeper"), QStringLiteral("blanks"),
+                               QStringLiteral("attributes"), QStringLiteral("bomb")};
+    const QString rows = QStringLiteral("SELECT r.bt || ':' || n.bt FROM newrss n JOIN rssid r ON r.id = n.id ");
+    const QString readable = rows + QStringLiteral("WHERE r.bt NOT IN (?, ?, ?, ?, ?) ORDER BY r.id, n.bt");
+    const QString misread = rows + QStringLiteral("WHERE r.bt IN (?, ?, ?, ?, ?) AND n.bt <> 'hostile'");
+    const QStringList expected{
+        kSourceName + u':' + kSourceName + u'0', kSourceName + u':' + kSourceName + u'1',
+        kSourceName + u':' + kSourceName + u'2', QStringLiteral("gbk-sent-as-utf8:中文新闻标题"),
+        QStringLiteral("utf8-sent-as-gbk:经济新闻"), QStringLiteral("after:after0"),
+        QStringLiteral("after:after1"), QStringLiteral("after:after2"),
+    };
+
+    Desktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    // Generous for an idle event loop on a loaded machine, and well below the
+    // 8 to 18 s one of these documents once cost the thread that parsed it.
+    constexpr auto kHeld = 5s;
+    GuiWatch gui(desktop.display(), kHeld);
+    ASSERT_TRUE(gui.isConnected()) << "cannot connect to " << desktop.display().toStdString();
+    Program program;
+    program.process.setProcessEnvironment(desktop.environment());
+    program.process.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(program.process);
+    program.process.start(installed.executable, {});
+    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+
+    QStringList stored;
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.isOpen());
+        QElapsedTimer sinceLook;
+        waitUntil(
+            [&] {
+                if (program.process.state() == QProcess::NotRunning)
+                    return true;
+                // The pass begins with its first source, about ten seconds after the start.
+                const bool inPass = server.requestCount(QStringLiteral("/feed.xml")) > 0;
+                gui.poll(program.process.processId(), inPass);
+                if (gui.wasHeld())
+                    return true;
+                if (!sinceLook.isValid() || sinceLook.elapsed() >= 250) {
+                    sinceLook.start();
+                    stored = db.column(readable, hostile);
+                }
+                return stored == expected && gui.answeredWhileJudging();
+            },
+            50s);
+    }
+    ASSERT_EQ(program.process.state(), QProcess::Running)
+        << "the program ended during the pass, "
+        << (program.process.exitStatus() == QProcess::CrashExit ? "signal " : "exit code ") << program.process.exitCode()
+        << ":\n"
+        << program.output().toStdString();
+    EXPECT_FALSE(gui.wasHeld()) << "a ping sent during the pass had no answer within "
+                                << std::chrono::milliseconds(kHeld).count() << " ms: the GUI thread was held";
+    EXPECT_TRUE(gui.answeredWhileJudging()) << "the pings sent during the pass were not answered";
+    ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(10000))
+        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+
+    SideConnection db(installed.database);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(db.column(readable, hostile), expected);
+    EXPECT_EQ(db.column(misread, hostile), QStringList{});
 }
 
 } // namespace

@@ -1,19 +1,11 @@
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
-#include "feeds/TrayIconSwitch.h"
-#include "feeds/UpdateCycle.h"
-#include "platform/NetworkFetcher.h"
 #include "sources/SourceFetchTips.h"
 #include "sources/SourcesWindow.h"
-#include "store/DatabaseView.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/FeedPassFixture.h"
 #include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -31,9 +23,16 @@ using namespace std::chrono_literals;
 namespace hyt::test {
 namespace {
 
-class NoTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
+// A real pass whose fetches the sources window is told of.
+class SourceTipsOnTheDesktop : public FeedPassFixture {
+protected:
+    void SetUp() override
+    {
+        FeedPassFixture::SetUp();
+        cycle.setFetchLog(&log);
+    }
+
+    SourceFetchLog log;
 };
 
 // Moves the real pointer through the X server onto `local` of `widget`. Where
@@ -58,9 +57,8 @@ QWidget *shownToolTip()
 
 // After a real pass, the user points at a dead source in the sources list and
 // reads why; the program shows no message box for it.
-TEST(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
+TEST_F(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
 {
-    LoopbackHttpServer server;
     LoopbackHttpServer::Response feed;
     feed.body = rssDocumentOf(QStringLiteral("活"), 2);
     server.setResponse(QStringLiteral("/ok.xml"), feed);
@@ -72,24 +70,8 @@ TEST(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
     const QString dead = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(closedPort);
     const QString alive = server.url(QStringLiteral("/ok.xml"));
 
-    TempDatabase db;
-    db.exec(QStringLiteral("delete from rssid"));
     db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('死源', '%1', -1)").arg(dead));
     db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('活源', '%1', -1)").arg(alive));
-    DatabaseView items, sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
-    SourceFetchLog log;
-    cycle.setFetchLog(&log);
-    cycle.resetSharedState();
     QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
     cycle.onTimer3();
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 30s));

@@ -28,6 +28,16 @@ const QList<RssItem> kExpected{
     {QStringLiteral("第三条"), QStringLiteral("http://news.example/3"), {}, QStringLiteral("记者丙")},
 };
 
+// Serves the fixture at /feed.xml with the given Content-Type.
+void serveFixture(LoopbackHttpServer &server, const char *name, const QByteArray &contentType)
+{
+    LoopbackHttpServer::Response response;
+    response.body = fixture(name);
+    ASSERT_FALSE(response.body.isEmpty());
+    response.headers = {{"Content-Type", contentType}};
+    server.setResponse(QStringLiteral("/feed.xml"), response);
+}
+
 std::optional<RssDocument> readNow(FeedReader &reader, const QString &address)
 {
     std::optional<RssDocument> result;
@@ -60,11 +70,7 @@ TEST(FeedReader, ReadsEncodedFeedsFromFilesAndOverHttp)
     FeedReader reader(fetcher);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
-        LoopbackHttpServer::Response response;
-        response.body = fixture(c.fixture);
-        ASSERT_FALSE(response.body.isEmpty());
-        response.headers = {{"Content-Type", c.contentType}};
-        server.setResponse(QStringLiteral("/feed.xml"), response);
+        ASSERT_NO_FATAL_FAILURE(serveFixture(server, c.fixture, c.contentType));
 
         const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
         ASSERT_TRUE(overHttp.has_value());
@@ -129,11 +135,7 @@ TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
         const bool atom = c.format == RssDocument::Format::Atom;
-        LoopbackHttpServer::Response response;
-        response.body = fixture(c.fixture);
-        ASSERT_FALSE(response.body.isEmpty());
-        response.headers = {{"Content-Type", c.contentType}};
-        server.setResponse(QStringLiteral("/feed.xml"), response);
+        ASSERT_NO_FATAL_FAILURE(serveFixture(server, c.fixture, c.contentType));
 
         const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
         const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(c.fixture));

@@ -1,15 +1,7 @@
-#include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
-#include "feeds/TrayIconSwitch.h"
-#include "feeds/UpdateCycle.h"
-#include "platform/NetworkFetcher.h"
-#include "store/DatabaseView.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/FeedPassFixture.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
-#include "support/TempDatabase.h"
 #include "support/TimeZoneScope.h"
 #include "support/Wait.h"
 
@@ -44,16 +36,36 @@ FeedRead readForPass(FeedReader &reader, const QString &address)
     return result.value_or(FeedRead{});
 }
 
-class NoTray : public TrayIconSwitch {
-public:
-    void TraySetIcon(int) override {}
+// A pass over the sources a test enters, each source's fetch recorded.
+class PassRead : public FeedPassFixture {
+protected:
+    void SetUp() override
+    {
+        FeedPassFixture::SetUp();
+        cycle.setFetchLog(&log);
+    }
+
+    void addSource(const QString &name, const QString &path)
+    {
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('%1', '%2', -1)").arg(name, server.url(path)));
+    }
+
+    // Runs one pass to its end; whether it found anything new.
+    bool runPass()
+    {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+
+    SourceFetchLog log;
 };
 
 } // namespace
 
-TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
+TEST_F(PassRead, SaysInPlainChineseWhyNothingWasRead)
 {
-    LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/500"), answer(500, "oops"));
     server.setResponse(QStringLiteral("/page"), answer(200, "<html><body><p>不是订阅源<br></body></html>"));
     server.setResponse(QStringLiteral("/xhtml"), answer(200, "<html xmlns='http://www.w3.org/1999/xhtml'><p>页</p></html>"));
@@ -69,8 +81,8 @@ TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
     NetworkFetcher::Limits limits;
     limits.maxBytes = 4096;
     limits.timeout = 300ms;
-    NetworkFetcher fetcher(limits);
-    FeedReader reader(fetcher);
+    NetworkFetcher impatient(limits);
+    FeedReader impatientReader(impatient);
 
     const std::pair<QString, QString> cases[] = {
         {server.url(QStringLiteral("/500")), QStringLiteral("服务器错误 500")},
@@ -82,53 +94,30 @@ TEST(PassRead, SaysInPlainChineseWhyNothingWasRead)
         {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), QStringLiteral("无法连接")},
     };
     for (const auto &[address, reason] : cases) {
-        const FeedRead read = readForPass(reader, address);
+        const FeedRead read = readForPass(impatientReader, address);
         EXPECT_FALSE(read.document.has_value()) << address.toStdString();
         EXPECT_FALSE(read.unchanged);
         EXPECT_EQ(read.failure, reason) << address.toStdString();
     }
 }
 
-TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
+TEST_F(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
 {
-    TempDatabase db;
-    db.exec(QStringLiteral("delete from rssid"));
-    LoopbackHttpServer server;
     for (int i = 0; i < 3; ++i) {
         Response feed = answer(200, rssDocumentOf(QStringLiteral("源%1-").arg(i), 5));
         feed.etag = "\"rev-" + QByteArray::number(i) + '"';
         const QString path = QStringLiteral("/feed%1").arg(i);
         server.setResponse(path, feed);
-        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源%1', '%2', -1)").arg(i).arg(server.url(path)));
+        addSource(QStringLiteral("源%1").arg(i), path);
     }
-    DatabaseView items, sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
-    SourceFetchLog log;
-    cycle.setFetchLog(&log);
-    cycle.resetSharedState();
 
-    const auto pass = [&] {
-        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
-        cycle.onTimer3();
-        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-        return !finished.isEmpty() && finished.first().first().toBool();
-    };
-    EXPECT_TRUE(pass());
+    EXPECT_TRUE(runPass());
     EXPECT_EQ(newItems.count(), 15);
     cycle.popupClosed();
     // Someone deletes the stored items: a full read would store them again, a 304 cannot.
     db.exec(QStringLiteral("delete from newrss"));
 
-    EXPECT_FALSE(pass());
+    EXPECT_FALSE(runPass());
     EXPECT_EQ(newItems.count(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
     EXPECT_TRUE(server.lastRequestHead(QStringLiteral("/feed1")).contains("If-None-Match: \"rev-1\""));
@@ -140,40 +129,18 @@ TEST(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
     EXPECT_TRUE(last->failure.isEmpty());
 }
 
-TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
+TEST_F(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
 {
-    TempDatabase db;
-    db.exec(QStringLiteral("delete from rssid"));
-    LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/ok"), answer(200, rssDocumentOf(QStringLiteral("ok-"), 4)));
     server.setResponse(QStringLiteral("/page"), answer(200, "<html><p>no feed</html>"));
     Response busy = answer(503, "busy");
     busy.headers = {{"Retry-After", "3600"}};
     server.setResponse(QStringLiteral("/busy"), busy);
     for (const char *path : {"/ok", "/page", "/busy"})
-        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源', '%1', -1)").arg(server.url(QLatin1String(path))));
-    DatabaseView items, sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
-    SourceFetchLog log;
-    cycle.setFetchLog(&log);
-    cycle.resetSharedState();
-    const auto pass = [&] {
-        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
-        cycle.onTimer3();
-        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    };
+        addSource(QStringLiteral("源"), QLatin1String(path));
     const auto last = [&](const char *path) { return log.last(server.url(QLatin1String(path))).value_or(SourceFetchResult{}); };
 
-    pass();
+    runPass();
     EXPECT_EQ(last("/ok").itemsRead, 4);
     EXPECT_EQ(last("/ok").newItems, 4);
     EXPECT_TRUE(last("/ok").when.isValid());
@@ -182,7 +149,7 @@ TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
     const QDateTime refused = last("/busy").when;
 
     cycle.popupClosed();
-    pass();
+    runPass();
     EXPECT_EQ(server.requestCount(QStringLiteral("/busy")), 1);
     EXPECT_EQ(last("/busy").when, refused);
     EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
@@ -191,38 +158,20 @@ TEST(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
 
 // Sources added by address: the entries of an Atom feed and the items of an
 // RSS 1.0 document are stored like an RSS 2.0 channel's.
-TEST(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
+TEST_F(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
 {
     const TimeZoneScope zone("Asia/Shanghai");
     const auto fixture = [](const char *name) {
         QFile file(QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    TempDatabase db;
-    db.exec(QStringLiteral("delete from rssid"));
     db.exec(QStringLiteral("delete from newrss"));
-    LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/atom"), answer(200, fixture("atom-gbk-declared.xml")));
     server.setResponse(QStringLiteral("/rdf"), answer(200, fixture("rss1-gb2312-declared.xml")));
-    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('A', '%1', -1)").arg(server.url(QStringLiteral("/atom"))));
-    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('R', '%1', -1)").arg(server.url(QStringLiteral("/rdf"))));
-    DatabaseView items, sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    NoTray tray;
-    NetworkFetcher fetcher;
-    FeedReader reader(fetcher);
-    FeedIngestion ingestion(reader, items, newItems);
-    UpdateCycle cycle(reader, ingestion, sources, newItems, tray);
-    cycle.resetSharedState();
+    addSource(QStringLiteral("A"), QStringLiteral("/atom"));
+    addSource(QStringLiteral("R"), QStringLiteral("/rdf"));
 
-    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
-    cycle.onTimer3();
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    EXPECT_TRUE(finished.first().first().toBool());
+    ASSERT_TRUE(runPass());
     EXPECT_EQ(db.joined(QStringLiteral("select r.bt || '|' || n.bt || '|' || n.lj || '|' || n.rq || '|' || n.zz || '|' "
                                        "|| ifnull(n.rqday, '-') from newrss n join rssid r on r.id = n.id order by n.rowid")),
               QStringLiteral("A|第一条 <b>经济</b> &amp; 增长|http://news.example/atom/1.html|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "support/QtPrinters.h"
+#include "support/RssItemPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace hyt {
-
-static void PrintTo(const RssItem &item, std::ostream *os)
-{
-    *os << "{title=";
-    ::PrintTo(item.title, os);
-    *os << " link=";
-    ::PrintTo(item.link, os);
-    *os << " pubDate=";
-    ::PrintTo(item.pubDate, os);
-    *os << " author=";
-    ::PrintTo(item.author, os);
-    *os << '}';
-}
 
 namespace {
 
