@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/BrowserPane.h"
+#include "platform/WindowPositionCheck.h"
 #include "promotions/BannerFallback.h"
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
@@ -15,9 +16,7 @@ namespace hyt {
 
 namespace {
 
-// Shows a window that may be hidden, minimised or behind others. The raise
-// also matters to icewm: a window mapped with a _NET_WM_STATE (no taskbar
-// button) and not raised is reported a title bar lower than it is.
+// Shows a window that may be hidden, minimised or behind others.
 void bringUp(QWidget *window)
 {
     window->show();
@@ -33,6 +32,7 @@ Application::Application(const Platform &platform, QObject *parent)
     , m_reader(*platform.fetcher)
     , m_state(m_reader, platform.databasePath)
 {
+    WindowPositionCheck::install();
     MainWindow::Services services;
     services.state = &m_state;
     services.settings = m_platform.settings;

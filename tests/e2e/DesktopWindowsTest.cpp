@@ -1,12 +1,15 @@
+#include "platform/QtMessageBoxes.h"
 #include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/TestApplication.h"
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,7 @@ void clickFirstSource(TestApplication &program)
 }
 
 // Where Qt has the window's client area and where the X server has it agree.
+// The window manager's word on a new window comes around its mapping: let it arrive first.
 bool whereTheDesktopHasIt(QWidget *window)
 {
     const QPoint origin = PrivateDesktop::origin(window->winId());
@@ -234,6 +238,7 @@ TEST_F(DesktopWindowsTest, EveryWindowIsWhereTheDesktopHasIt)
         SCOPED_TRACE(w.name);
         ASSERT_NE(w.window, nullptr);
         ASSERT_TRUE(waitSeen(w.window));
+        QTest::qWait(300);
         EXPECT_TRUE(waitUntil([&] { return whereTheDesktopHasIt(w.window); }, 5s))
             << "Qt has " << ::testing::PrintToString(w.window->geometry()) << ", the X server "
             << ::testing::PrintToString(PrivateDesktop::origin(w.window->winId()));
@@ -264,6 +269,7 @@ TEST_F(DesktopWindowsTest, TheSourcesListMenuOpensAtThePointer)
     ASSERT_NE(list, nullptr);
 
     const QPoint at = PrivateDesktop::origin(sources->winId()) + list->viewport()->mapTo(sources, QPoint(60, 40));
+    QTest::qWait(300);
     PrivateDesktop::rightClick(sources->winId(), at);
     QMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -274,6 +280,33 @@ TEST_F(DesktopWindowsTest, TheSourcesListMenuOpensAtThePointer)
     EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("importOpml"));
     EXPECT_EQ(PrivateDesktop::origin(menu->winId()), at);
     menu->close();
+}
+
+// A modal box carries a _NET_WM_STATE of Qt's own from its first mapping.
+TEST_F(DesktopWindowsTest, AMessageBoxIsWhereTheDesktopHasIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    bool agreed = false;
+    int ticksSeen = 0;
+    std::string detail = "no box came up";
+    QDeadlineTimer deadline(15s);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box || !PrivateDesktop::isViewable(box->winId()))
+            return;
+        // Viewable for a while, so that the window manager's word has come.
+        if (++ticksSeen < 3)
+            return;
+        agreed = whereTheDesktopHasIt(box);
+        detail = "Qt has " + ::testing::PrintToString(box->geometry()) + ", the X server "
+            + ::testing::PrintToString(PrivateDesktop::origin(box->winId()));
+        if (agreed || deadline.hasExpired() || ticksSeen > 30)
+            box->done(0);
+    });
+    poll.start(100);
+    QtMessageBoxes().inform(&program.main(), QStringLiteral("位置"));
+    EXPECT_TRUE(agreed) << detail;
 }
 
 } // namespace
