@@ -5,6 +5,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace hyt {
@@ -67,6 +69,26 @@ private:
     int m_count = 0;
     int m_index = 0;
 };
+
+unsigned char asciiFold(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+// How many leading bytes two texts share, a word at a time.
+std::size_t sharedPrefix(const char *a, const char *b, std::size_t length)
+{
+    std::size_t same = 0;
+    for (std::uint64_t l, r; same + 8 <= length; same += 8) {
+        std::memcpy(&l, a + same, 8);
+        std::memcpy(&r, b + same, 8);
+        if (l != r)
+            break;
+    }
+    while (same < length && a[same] == b[same])
+        ++same;
+    return same;
+}
 
 int collate(void *, int aLength, const void *a, int bLength, const void *b)
 {
@@ -149,10 +171,7 @@ int CaseFolding::compare(const char *a, std::size_t aLength, const char *b, std:
 {
     // Equal code points fold equally: skip the bytes both share (titles of
     // one feed often do), back to the start of a code point.
-    std::size_t same = 0;
-    const std::size_t shorter = aLength < bLength ? aLength : bLength;
-    while (same < shorter && a[same] == b[same])
-        ++same;
+    std::size_t same = sharedPrefix(a, b, aLength < bLength ? aLength : bLength);
     if (same == aLength && same == bLength)
         return 0;
     const auto continues = [&same](const char *text, std::size_t length) {
@@ -160,6 +179,20 @@ int CaseFolding::compare(const char *a, std::size_t aLength, const char *b, std:
     };
     while (same > 0 && (continues(a, aLength) || continues(b, bLength)))
         --same;
+
+    // ASCII on both sides folds on its own; any other byte may fold to ASCII
+    // (K, ſ, ß), so from there on the full folding decides.
+    for (; same < aLength && same < bLength; ++same) {
+        const unsigned char l = static_cast<unsigned char>(a[same]), r = static_cast<unsigned char>(b[same]);
+        if ((l | r) >= 0x80)
+            break;
+        const unsigned char fl = asciiFold(l), fr = asciiFold(r);
+        if (fl != fr)
+            return fl < fr ? -1 : 1;
+    }
+    if (same == aLength || same == bLength)
+        return int(same < aLength) - int(same < bLength);
+
     FoldedText left(a + same, aLength - same), right(b + same, bLength - same);
     for (;;) {
         char32_t l = 0, r = 0;
