@@ -73,12 +73,14 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
+int order(const std::vector<char32_t> &l, const std::vector<char32_t> &r)
+{
+    return l == r ? 0 : l < r ? -1 : 1;
+}
+
 int referenceCompare(const std::string &a, const std::string &b)
 {
-    const std::vector<char32_t> l = referenceFoldedText(a), r = referenceFoldedText(b);
-    if (l == r)
-        return 0;
-    return l < r ? -1 : 1;
+    return order(referenceFoldedText(a), referenceFoldedText(b));
 }
 
 int compare(const std::string &a, const std::string &b)
@@ -130,9 +132,11 @@ TEST(CaseFoldingReference, EveryBmpCodePointComparesAsTheReference)
         std::vector<std::string> variants{prefix + utf8(c + 1) + suffix, prefix + utf8(c) + "X"};
         for (const std::string &other : others)
             variants.push_back(prefix + other + suffix);
+        const std::vector<char32_t> folded = referenceFoldedText(a);
         for (const std::string &b : variants) {
-            ASSERT_EQ(compare(a, b), referenceCompare(a, b)) << a << " / " << b;
-            ASSERT_EQ(compare(b, a), referenceCompare(b, a)) << b << " / " << a;
+            const int expected = order(folded, referenceFoldedText(b));
+            ASSERT_EQ(compare(a, b), expected) << a << " / " << b;
+            ASSERT_EQ(compare(b, a), -expected) << b << " / " << a;
         }
     }
 }
