@@ -144,7 +144,9 @@ int CaseFolding::fold(char32_t c, char32_t out[3])
         out[0] = c >= U'A' && c <= U'Z' ? c + 32 : c;
         return 1;
     }
-    if (caseless(c) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    // A code point without case (punctuation, symbols, most scripts) folds to
+    // itself; asking for that property is far cheaper than folding.
+    if (caseless(c) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || !u_hasBinaryProperty(UChar32(c), UCHAR_CASED)) {
         out[0] = c;
         return 1;
     }
