@@ -183,7 +183,7 @@ int CaseFolding::compare(const char *a, std::size_t aLength, const char *b, std:
         --same;
 
     // ASCII on both sides folds on its own; any other byte may fold to ASCII
-    // (K, ſ, ß), so from there on the full folding decides.
+    // (the Kelvin sign, ſ, ß), so from there on the full folding decides.
     for (; same < aLength && same < bLength; ++same) {
         const unsigned char l = static_cast<unsigned char>(a[same]), r = static_cast<unsigned char>(b[same]);
         if ((l | r) >= 0x80)
