@@ -283,6 +283,17 @@ class Program {
 public:
     ~Program() { stop(process); }
     QString output() { return QString::fromLocal8Bit(process.readAll()); }
+
+    // SIGTERM, as a session's end sends it: the program must end at once, normally, with 0.
+    void endByTermination()
+    {
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000))
+            << "the program did not end within 10 s of SIGTERM:\n" << output().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output().toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << output().toStdString();
+    }
+
     QProcess process;
 };
 
@@ -337,11 +348,7 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
     ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
     EXPECT_GE(server.requestCount(QStringLiteral("/feed.xml")), 1);
 
-    program.process.terminate();
-    ASSERT_TRUE(program.process.waitForFinished(10000))
-        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
-    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
-    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 
     SideConnection db(installed.database);
     ASSERT_TRUE(db.isOpen());
@@ -404,11 +411,7 @@ TEST(ReaderEndToEndTest, TerminatedInTheMiddleOfAPassItEndsCleanly)
             40s);
     }
     ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
-    program.process.terminate();
-    ASSERT_TRUE(program.process.waitForFinished(10000))
-        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
-    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
-    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 
     SideConnection db(installed.database);
     ASSERT_TRUE(db.isOpen());
@@ -738,11 +741,7 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
     EXPECT_TRUE(gui.answeredWhileJudging()) << "the pings sent during the pass were not answered";
     ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
 
-    program.process.terminate();
-    ASSERT_TRUE(program.process.waitForFinished(10000))
-        << "the program did not end within 10 s of SIGTERM:\n" << program.output().toStdString();
-    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
-    EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 
     SideConnection db(installed.database);
     ASSERT_TRUE(db.isOpen());
