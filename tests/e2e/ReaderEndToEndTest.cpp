@@ -284,6 +284,16 @@ public:
     ~Program() { stop(process); }
     QString output() { return QString::fromLocal8Bit(process.readAll()); }
 
+    // Started on the test's desktop, its output kept for failure messages; it ends with the test.
+    void start(const QString &executable, const QProcessEnvironment &desktop)
+    {
+        process.setProcessEnvironment(desktop);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        tieToTest(process);
+        process.start(executable, {});
+        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+    }
+
     // SIGTERM, as a session's end sends it: the program must end at once, normally, with 0.
     void endByTermination()
     {
@@ -319,12 +329,8 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
     const QString elsewhere = installed.dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     Program program;
-    program.process.setProcessEnvironment(desktop.environment());
     program.process.setWorkingDirectory(elsewhere);
-    program.process.setProcessChannelMode(QProcess::MergedChannels);
-    tieToTest(program.process);
-    program.process.start(installed.executable, {});
-    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
 
     const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
                                kSourceName + QStringLiteral("2")};
@@ -393,11 +399,7 @@ TEST(ReaderEndToEndTest, TerminatedInTheMiddleOfAPassItEndsCleanly)
     Desktop desktop;
     ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
     Program program;
-    program.process.setProcessEnvironment(desktop.environment());
-    program.process.setProcessChannelMode(QProcess::MergedChannels);
-    tieToTest(program.process);
-    program.process.start(installed.executable, {});
-    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
 
     // The first big source stored: the others are being stored now.
     {
@@ -455,11 +457,7 @@ QString readText(const QString &path)
 void startAndRead(Program &program, const Desktop &desktop, const QString &executable, const QString &database,
                   const QStringList &expected, const std::function<bool()> &fetched)
 {
-    program.process.setProcessEnvironment(desktop.environment());
-    program.process.setProcessChannelMode(QProcess::MergedChannels);
-    tieToTest(program.process);
-    program.process.start(executable, {});
-    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.start(executable, desktop.environment()));
     QStringList stored;
     waitUntil(
         [&] {
@@ -703,11 +701,7 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
     GuiWatch gui(desktop.display(), kHeld);
     ASSERT_TRUE(gui.isConnected()) << "cannot connect to " << desktop.display().toStdString();
     Program program;
-    program.process.setProcessEnvironment(desktop.environment());
-    program.process.setProcessChannelMode(QProcess::MergedChannels);
-    tieToTest(program.process);
-    program.process.start(installed.executable, {});
-    ASSERT_TRUE(program.process.waitForStarted(10000)) << program.process.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
 
     QStringList stored;
     {
