@@ -6,3 +6,12 @@ bash scripts/deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
+
+# The Windows build and its tests under Wine, where the cross-built libraries
+# are already cached: making them takes longer than a test run should.
+if [ -n "$(bash scripts/windows/toolchain.sh --check 2>/dev/null)" ]; then
+  bash scripts/windows.sh
+  python3 scripts/windows/wine-checks.py --unit --text
+else
+  echo "Windows build and Wine tests skipped: no cross-built Qt in the cache (bash scripts/windows.sh makes it)"
+fi

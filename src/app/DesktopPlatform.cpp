@@ -2,7 +2,7 @@
 
 #include "platform/ProxySetting.h"
 #include "platform/QtTray.h"
-#include "platform/WebEnginePane.h"
+#include "platform/DesktopBrowserPane.h"
 #include "store/StoreLocation.h"
 
 #ifdef Q_OS_WIN
@@ -46,7 +46,7 @@ DesktopPlatform::DesktopPlatform()
 #endif
     , m_tray(std::make_unique<QtTray>())
     // Whatever the user clicks in the banner pane opens in the user's browser.
-    , m_browser(std::make_unique<WebEnginePane>([this](const QUrl &url) { m_links.OpenLink(url.toString()); }))
+    , m_browser(DesktopBrowserPane::make([this](const QUrl &url) { m_links.OpenLink(url.toString()); }))
 {
 }
 

@@ -15,7 +15,7 @@ namespace hyt {
 
 class Autostart;
 class QtTray;
-class WebEnginePane;
+class BrowserPane;
 
 // The real platform pieces of this desktop, made once for the whole run.
 class DesktopPlatform {
@@ -39,7 +39,7 @@ private:
     QtFileDialogs m_files;
     std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<QtTray> m_tray;
-    std::unique_ptr<WebEnginePane> m_browser;
+    std::unique_ptr<BrowserPane> m_browser;
 };
 
 } // namespace hyt

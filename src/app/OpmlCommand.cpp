@@ -7,11 +7,29 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstdio>
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace hyt {
 
 namespace {
+
+// A windowed Windows program starts without a console: it writes to the one
+// of the script that ran it, unless its output already goes somewhere.
+void useCallersConsole()
+{
+#ifdef Q_OS_WIN
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || GetFileType(output) == FILE_TYPE_UNKNOWN) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
 
 const char *const kImport = "--import-opml";
 const char *const kExport = "--export-opml";
@@ -33,8 +51,9 @@ bool OpmlCommand::asked(int argc, char **argv)
     return false;
 }
 
-int OpmlCommand::main(int argc, char **argv)
+int OpmlCommand::run(int argc, char **argv)
 {
+    useCallersConsole();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -11,7 +11,7 @@ public:
     // Whether the arguments ask for it; looked at before any application object exists.
     static bool asked(int argc, char **argv);
     // Runs it in place of the reader.
-    static int main(int argc, char **argv);
+    static int run(int argc, char **argv);
 };
 
 } // namespace hyt

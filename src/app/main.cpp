@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 {
     // Scripts move feed lists without a desktop: no window, no tray.
     if (hyt::OpmlCommand::asked(argc, argv))
-        return hyt::OpmlCommand::main(argc, argv);
+        return hyt::OpmlCommand::run(argc, argv);
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; ordinary users keep it.
     if (::geteuid() == 0)

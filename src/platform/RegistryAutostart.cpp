@@ -8,7 +8,9 @@ namespace hyt {
 
 namespace {
 
-const QString runKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+// The user's own Run key: the machine's needs rights the reader, started as
+// the user, does not have, and a per-user install has none to ask for.
+const QString runKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 // QSettings reads '/' and '\' as key separators: such a name would reach
 // another key.

@@ -8,7 +8,7 @@
 
 namespace hyt {
 
-// The logon entry as a string value of the per-machine Run key. The data is
+// The logon entry as a string value of the user's Run key. The data is
 // stored quoted when it holds blanks, so Windows cannot take a shorter
 // prefix of the path for the program; read() gives it back unquoted.
 class RegistryAutostart final : public Autostart {

@@ -2,16 +2,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace hyt::test {
 
 namespace {
 
+#ifdef Q_OS_WIN
+// Windows has the read-only attribute, which holds for everyone; a folder's
+// means nothing.
+bool setImmutable(const QString &path, bool on)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const auto readable = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+    return QFile::setPermissions(path, on ? readable : readable | QFile::WriteOwner | QFile::WriteUser);
+}
+#else
 // Unlike file modes, the immutable attribute holds for root too.
 bool setImmutable(const QString &path, bool on)
 {
@@ -27,6 +41,7 @@ bool setImmutable(const QString &path, bool on)
     ::close(fd);
     return ok;
 }
+#endif
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "support/TestExit.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -5,7 +7,11 @@
 // Loads, timers and the loopback server need an event loop on the test thread.
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return hyt::test::endTests(result);
 }

@@ -1,0 +1,449 @@
+#!/usr/bin/env python3
+"""Proves the Windows build under Wine, on this machine.
+
+  python3 scripts/windows/wine-checks.py [--unit] [--text] [--desktop] [--installer]
+
+With no choice every check runs. Needs what `bash scripts/windows.sh` made in
+build-windows/. Each check works in a Wine prefix of its own, made afresh in a
+temporary folder; the desktop checks bring up a private Xvfb with icewm, and
+every feed comes from a server on 127.0.0.1 that this script runs.
+"""
+import argparse
+import http.server
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zipfile
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+OUT = REPO / "build-windows"
+WINE = "/usr/lib/wine/wine64" if Path("/usr/lib/wine/wine64").exists() else "wine64"
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+results = []
+
+
+def report(name, ok, detail=""):
+    results.append(ok)
+    print(f"{'PASS' if ok else 'FAIL'}  {name}" + (f"  ({detail})" if detail else ""), flush=True)
+    return ok
+
+
+def wait_for(condition, seconds, step=0.25):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+def version():
+    text = (REPO / "CMakeLists.txt").read_text()
+    return re.search(r"project\(hongyuetai VERSION ([0-9.]+)", text).group(1)
+
+
+class Prefix:
+    """A Wine prefix of its own, ended with everything it runs."""
+
+    def __init__(self, root, env_extra=None):
+        self.path = Path(root) / "prefix"
+        self.env = dict(os.environ, WINEPREFIX=str(self.path), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", LANG="zh_CN.UTF-8", LC_ALL="C.UTF-8")
+        self.env.update(env_extra or {})
+        self.run(["wineboot", "-i"], timeout=180)
+        self.wait()
+
+    def run(self, args, timeout=120, cwd=None, env=None):
+        return subprocess.run([WINE] + args, env=env or self.env, cwd=cwd, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+
+    def start(self, args, cwd=None):
+        return subprocess.Popen([WINE] + args, env=self.env, cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+
+    def wait(self):
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=180)
+
+    def end(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+
+    def drive_c(self):
+        return self.path / "drive_c"
+
+    def user_folder(self):
+        users = self.drive_c() / "users"
+        return next(p for p in users.iterdir() if p.name not in ("Public", "public"))
+
+    def reg_value(self, key, name):
+        out = self.run(["reg", "query", key, "/v", name]).stdout
+        match = re.search(re.escape(name) + r"\s+REG_SZ\s+(.*)", out)
+        return match.group(1).strip() if match else None
+
+
+# ---- the cross-built unit tests ------------------------------------------------
+
+def unit_tests(work):
+    tests = sorted((OUT / "tests").glob("*_tests.exe"))
+    if not report("cross-built unit tests are there", bool(tests), str(OUT / "tests")):
+        return
+    prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen"})
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    for exe in tests:
+        started = time.monotonic()
+        try:
+            done = prefix.run([str(exe), "--gtest_brief=1"], timeout=300, cwd=REPO, env=env)
+            output, code = done.stdout, done.returncode
+        except subprocess.TimeoutExpired:
+            output, code = "timed out", -1
+        passed = re.search(r"\[  PASSED  \] (\d+) test", output)
+        failed = re.findall(r"^\[  FAILED  \] (\S+)", output, re.M)
+        detail = f"{passed.group(1) if passed else 0} passed, {len(failed)} failed, {time.monotonic() - started:.0f} s"
+        if code != 0 and not failed:
+            detail += f", exit code {code}: " + output[-400:].replace("\n", " | ")
+        report(f"under Wine: {exe.stem}", code == 0, detail)
+        for name in sorted(set(failed) - {"TEST"}):
+            if not name.endswith(","):
+                print(f"      failed: {name}")
+    prefix.end()
+
+
+# ---- the same text through both builds ------------------------------------------
+
+def text_check(work):
+    linux_probe = REPO / "build" / "tests" / "hyt_textprobe"
+    if not linux_probe.exists():
+        subprocess.run(["bash", "scripts/build.sh", "hyt_textprobe"], cwd=REPO, check=True)
+    documents = sorted(str(p.relative_to(REPO)) for p in (REPO / "tests" / "fixtures").glob("*/*.xml"))
+    linux = subprocess.run([str(linux_probe)] + documents, cwd=REPO, stdout=subprocess.PIPE, text=True).stdout
+    prefix = Prefix(work)
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    windows = prefix.run([str(OUT / "tests" / "hyt_textprobe.exe")] + documents, cwd=REPO, env=env).stdout
+    windows = windows.replace("\r\n", "\n")
+    prefix.end()
+    linux_lines = [l for l in linux.splitlines() if l]
+    windows_lines = [l for l in windows.splitlines() if "\t" in l]
+    differing = [a for a, b in zip(linux_lines, windows_lines) if a != b]
+    same = linux_lines == windows_lines and len(linux_lines) > len(documents)
+    report("Linux and Windows decode every fixture alike and fold alike", same,
+           f"{len(linux_lines)} lines, {len(documents)} documents" + (f", first difference: {differing[:1]}" if differing else ""))
+
+
+# ---- the desktop: Xvfb, icewm, the unpacked zip ------------------------------------
+
+GBK_TITLES = ["国内要闻：经济稳中有进", "鸿雁传书，千里之外", "简体与繁體：测试"]
+ATOM_TITLES = ["原子频道第一条", "原子频道第二条"]
+
+
+def gbk_feed(port):
+    items = "".join(f"<item><title>{t}</title><link>http://news.example/gbk/{i}</link>"
+                    f"<pubDate>Tue, 22 Dec 2026 08:0{i}:00 +0800</pubDate></item>" for i, t in enumerate(GBK_TITLES))
+    text = f'<?xml version="1.0" encoding="GBK"?>\n<rss version="2.0"><channel><title>国内</title>{items}</channel></rss>'
+    return text.encode("gbk")
+
+
+def atom_feed(port):
+    entries = "".join(f'<entry><title>{t}</title><link href="http://news.example/atom/{i}"/>'
+                      f"<updated>2026-12-22T0{i}:00:00Z</updated></entry>" for i, t in enumerate(ATOM_TITLES))
+    return (f'<?xml version="1.0" encoding="utf-8"?>\n<feed xmlns="http://www.w3.org/2005/Atom">'
+            f"<title>原子</title>{entries}</feed>").encode("utf-8")
+
+
+class Feeds:
+    """The loopback server: two feeds, and nothing else the program may ask for."""
+
+    def __init__(self):
+        self.requests = []
+        feeds = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                feeds.requests.append(self.path)
+                port = self.server.server_address[1]
+                bodies = {"/gbk.xml": (gbk_feed(port), "text/xml"),
+                          "/atom.xml": (atom_feed(port), "application/atom+xml")}
+                body, kind = bodies.get(self.path, (b"", None))
+                self.send_response(200 if kind else 404)
+                self.send_header("Content-Type", kind or "text/plain")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def close(self):
+        self.server.shutdown()
+
+
+class Desktop:
+    """A private X display with icewm and its tray."""
+
+    def __init__(self, work):
+        self.display = self.free_display()
+        self.env = dict(os.environ, DISPLAY=f":{self.display}", HOME=str(work))
+        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for(lambda: Path(f"/tmp/.X11-unix/X{self.display}").exists(), 20)
+        self.wm = subprocess.Popen(["icewm"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        # The tray is up when icewm's own windows are.
+        wait_for(lambda: "icewm" in self.tool(["xwininfo", "-root", "-tree"]).lower(), 60)
+
+    @staticmethod
+    def free_display():
+        for n in range(140, 400):
+            if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
+                return n
+        raise RuntimeError("no free X display")
+
+    def tool(self, args):
+        return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, errors="replace", timeout=30).stdout
+
+    def windows_named(self, name):
+        ids = self.tool(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}$"]).split()
+        return [int(i) for i in ids]
+
+    def geometry(self, window):
+        out = self.tool(["xwininfo", "-id", str(window)])
+        value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+    def states(self, window):
+        return self.tool(["xprop", "-id", str(window), "_NET_WM_STATE"])
+
+    def click(self, x, y, repeat=1):
+        self.tool(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.tool(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"])
+
+    def key(self, window, *keys):
+        self.tool(["xdotool", "windowactivate", "--sync", str(window)])
+        self.tool(["xdotool", "key", "--clearmodifiers"] + list(keys))
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-display", f":{self.display}", "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=20)
+
+
+def stored_titles(database):
+    """The titles stored, read from a copy so the running program's file is never touched."""
+    with tempfile.TemporaryDirectory() as copy:
+        for suffix in ("", "-wal"):
+            source = Path(str(database) + suffix)
+            if source.exists():
+                shutil.copy(source, Path(copy) / ("rss.mdb" + suffix))
+        try:
+            db = sqlite3.connect(Path(copy) / "rss.mdb")
+            rows = db.execute("SELECT bt, lj FROM newrss").fetchall()
+            db.close()
+            return rows
+        except sqlite3.Error:
+            return []
+
+
+def stage_portable(prefix, feeds):
+    folder = prefix.drive_c() / "hyt"
+    with zipfile.ZipFile(OUT / f"hongyuetai-{version()}-win64.zip") as archive:
+        archive.extractall(folder)
+    program = folder / "hongyuetai"
+    db = sqlite3.connect(program / "rss.mdb")
+    # The delivered sources are on the internet: none of them may be read here.
+    db.execute("DELETE FROM rssid")
+    db.execute("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)", ("国内GBK", feeds.url("/gbk.xml")))
+    db.execute("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)", ("原子Atom", feeds.url("/atom.xml")))
+    db.commit()
+    db.close()
+    (program / "hongyuetai.ini").write_text(
+        "[addresses]\n" + "".join(f"{key}={feeds.url('/' + key)}\n"
+                                  for key in ("banner", "keywordFeed", "mail", "web", "promotionList")),
+        encoding="utf-8")
+    return program
+
+
+def fake_browser(work):
+    """Wine's browser launcher runs this instead of a real browser; it records each address."""
+    record = Path(work) / "opened.txt"
+    script = Path(work) / "fake-browser"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    script.chmod(0o755)
+    return script, record
+
+
+def desktop_checks(work):
+    feeds = Feeds()
+    desktop = Desktop(work)
+    prefix = Prefix(work, {"DISPLAY": desktop.env["DISPLAY"], "HOME": str(work)})
+    browser, opened = fake_browser(work)
+    prefix.run(["reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(browser), "/f"])
+    prefix.run(["reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Mailers", "/d", str(browser), "/f"])
+    program = stage_portable(prefix, feeds)
+    reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
+    try:
+        run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
+    finally:
+        desktop.screenshot(Path(work) / "last.png")
+        prefix.end()
+        desktop.close()
+        feeds.close()
+
+
+def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
+    main = wait_for(lambda: desktop.windows_named("鸿阅台"), 60)
+    if not report("the unpacked zip starts and shows its main window", bool(main)):
+        return
+    main = main[0]
+    states = wait_for(lambda: (s := desktop.states(main)) and "MAXIMIZED_HORZ" in s and "MAXIMIZED_VERT" in s and s, 20)
+    report("the main window comes up maximised", bool(states), desktop.states(main).strip())
+
+    tray = wait_for(lambda: tray_icon(desktop), 30)
+    report("its tray icon docks in icewm's tray", bool(tray), f"window {tray}" if tray else "no explorer.exe tray icon")
+
+    # The autostart prompt comes three seconds after the start; 是 is its default button.
+    box = wait_for(lambda: [w for w in desktop.windows_named("鸿阅台") if w != main], 30)
+    if report("the autostart prompt asks", bool(box)):
+        desktop.key(box[0], "Return")
+        expected = "C:/hyt/hongyuetai/hongyuetai.exe"
+        value = wait_for(lambda: prefix.reg_value(RUN_KEY, "hongyuetai"), 15)
+        report("是 writes the Run value in HKCU", value == expected, f"{value!r}")
+
+    wanted = set(GBK_TITLES + ATOM_TITLES)
+    rows = wait_for(lambda: (r := stored_titles(program / "rss.mdb")) and wanted <= {t for t, _ in r} and r, 60)
+    stored = {t for t, _ in rows or []}
+    report("the first pass stores the GBK and the Atom source's items right, beside the exe",
+           wanted <= stored, f"{len(stored & wanted)} of {len(wanted)} titles: {sorted(stored)[:6]}")
+    report("nothing but the loopback sources was fetched",
+           all(p in ("/gbk.xml", "/atom.xml", "/banner", "/promotionList") for p in feeds.requests),
+           ", ".join(sorted(set(feeds.requests))))
+
+    if tray:
+        x, y, w, h = desktop.geometry(tray)
+        for dx in (0, 2, 4, 2):
+            desktop.tool(["xdotool", "mousemove", "--sync", str(x + w // 2 + dx - 2), str(y + h // 2)])
+            time.sleep(0.2)
+        popup = wait_for(lambda: desktop.windows_named("最新资讯"), 15)
+        if report("the popup opens when the mouse passes over the tray icon", bool(popup)):
+            px, py, _, _ = desktop.geometry(popup[0])
+            # The first row of the popup's list, under its header.
+            desktop.click(px + 60, py + 56 + 30, repeat=2)
+            link = wait_for(lambda: opened.exists() and opened.read_text().strip(), 15)
+            report("a double-click on a row reaches the browser opener",
+                   bool(link) and "news.example" in link, f"{link!r}")
+            desktop.key(popup[0], "Escape")
+
+    tool_windows(desktop, prefix, main)
+    report("the reader is still running", reader.poll() is None)
+
+
+def tray_icon(desktop):
+    tree = desktop.tool(["xwininfo", "-root", "-tree"])
+    for line in tree.splitlines():
+        match = re.match(r"\s*(0x[0-9a-f]+) .*\(\"explorer\.exe\" \"explorer\.exe\"\)\s+(\d+)x(\d+)", line)
+        if match and int(match.group(2)) <= 64 and int(match.group(3)) <= 64:
+            return int(match.group(1), 16)
+    return None
+
+
+def tool_windows(desktop, prefix, main):
+    """The sources window, the history window and the about box: none on the taskbar."""
+    mx, my, mw, mh = desktop.geometry(main)
+    # Controls keep their design places in proportion to the client area (859 x 584 at design).
+    at = lambda x, y: (mx + round(x * mw / 859), my + round(y * mh / 584))
+    for caption, place in (("RSS源", (316, 15)), ("查询历史记录", (244, 15)), ("程序说明", (836, 17))):
+        desktop.click(*at(*place))
+        shown = wait_for(lambda: desktop.windows_named(caption), 15)
+        if not report(f"the window {caption} opens", bool(shown)):
+            continue
+        states = desktop.states(shown[0])
+        report(f"the window {caption} has no taskbar entry", "SKIP_TASKBAR" in states, states.strip())
+        if caption == "RSS源":
+            # 开机启动 is ticked while the Run value is right; unticking it deletes the value.
+            sx, sy, _, _ = desktop.geometry(shown[0])
+            desktop.click(sx + 205, sy + 404)
+            gone = wait_for(lambda: prefix.reg_value(RUN_KEY, "hongyuetai") is None, 15)
+            report("unticking 开机启动 deletes the Run value", gone)
+
+
+# ---- the installer ---------------------------------------------------------------
+
+def installer_checks(work):
+    prefix = Prefix(work)
+    env = dict(prefix.env, QT_QPA_PLATFORM="offscreen")
+    env.pop("DISPLAY", None)
+    setup = OUT / f"hongyuetai-{version()}-setup.exe"
+    done = prefix.run([str(setup), "/S"], timeout=300)
+    prefix.wait()
+    user = prefix.user_folder()
+    installed = user / "AppData" / "Local" / "Programs" / "Hongyuetai"
+    exe = installed / "bin" / "hongyuetai.exe"
+    report("the installer runs silently for the current user", done.returncode == 0 and exe.exists(), str(installed))
+    menu = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "鸿阅台.lnk"
+    report("it makes a Start-menu entry", menu.exists(), str(menu))
+    uninstall = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hongyuetai"
+    report("it registers its uninstaller in Apps & features",
+           prefix.reg_value(uninstall, "DisplayName") == "鸿阅台" and bool(prefix.reg_value(uninstall, "UninstallString")))
+
+    data = user / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
+    reader = subprocess.Popen([WINE, str(exe)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    appeared = wait_for(lambda: data.exists(), 60)
+    time.sleep(1)
+    prefix.end()
+    reader.wait(timeout=30)
+    report("the installed reader keeps its data in the profile, not beside itself",
+           bool(appeared) and not (installed / "bin" / "rss.mdb").exists(), str(data))
+
+    remover = installed / "uninstall.exe"
+    prefix.run([str(remover), "/S"], timeout=120)
+    prefix.wait()
+    report("the uninstaller removes the program", not exe.exists() and not menu.exists()
+           and prefix.reg_value(uninstall, "DisplayName") is None)
+    report("the uninstaller leaves the user's data", data.exists(), str(data))
+    prefix.end()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("unit", "text", "desktop", "installer"):
+        parser.add_argument(f"--{name}", action="store_true")
+    chosen = parser.parse_args()
+    every = not any(vars(chosen).values())
+    checks = [(unit_tests, chosen.unit), (text_check, chosen.text), (desktop_checks, chosen.desktop),
+              (installer_checks, chosen.installer)]
+    for check, asked in checks:
+        if every or asked:
+            print(f"== {check.__name__.replace('_', ' ')}", flush=True)
+            with tempfile.TemporaryDirectory(prefix="hyt-wine-") as work:
+                try:
+                    check(work)
+                except Exception as error:  # one broken check must not hide the others
+                    report(f"{check.__name__} ran to its end", False, repr(error))
+    print(f"{results.count(True)} passed, {results.count(False)} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
