@@ -84,6 +84,13 @@ class Prefix:
         users = self.drive_c() / "users"
         return next(p for p in users.iterdir() if p.name not in ("Public", "public"))
 
+    def reg_text(self, key):
+        """The key as `reg export` writes it: UTF-16, so any text survives the console's code page."""
+        with tempfile.TemporaryDirectory() as folder:
+            target = Path(folder) / "key.reg"
+            self.run(["reg", "export", key, str(target), "/y"])
+            return target.read_bytes().decode("utf-16", errors="replace") if target.exists() else ""
+
     def reg_value(self, key, name):
         out = self.run(["reg", "query", key, "/v", name]).stdout
         match = re.search(re.escape(name) + r"\s+REG_SZ\s+(.*)", out)
@@ -92,23 +99,38 @@ class Prefix:
 
 # ---- the cross-built unit tests ------------------------------------------------
 
+# Cases that cannot run under Wine, and why.
+CANNOT_RUN = {
+    "ItemDateTest.ZonedTimesFollowTheLocalZoneAndItsSummerTime":
+        "switches the local zone inside the process through TZ, which Qt on Windows does not read "
+        "(the other date cases run: Wine starts in the zone they pin, Asia/Shanghai)",
+    "ProxySetting.LoadsGoThroughTheConfiguredOrTheSystemsProxy":
+        "sets the system's proxy through http_proxy, which is Linux's way; Windows keeps it in WinINet",
+}
+
 def unit_tests(work):
     tests = sorted((OUT / "tests").glob("*_tests.exe"))
     if not report("cross-built unit tests are there", bool(tests), str(OUT / "tests")):
         return
-    prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen"})
+    # Wine takes its time zone from TZ when it starts: the one the date tests pin.
+    prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen", "TZ": "Asia/Shanghai"})
     env = dict(prefix.env)
     env.pop("DISPLAY", None)
+    for name, why in CANNOT_RUN.items():
+        print(f"      left out: {name}: {why}")
+    skip = "--gtest_filter=-" + ":".join(CANNOT_RUN)
     for exe in tests:
         started = time.monotonic()
         try:
-            done = prefix.run([str(exe), "--gtest_brief=1"], timeout=300, cwd=REPO, env=env)
+            done = prefix.run([str(exe), "--gtest_brief=1", skip], timeout=300, cwd=REPO, env=env)
             output, code = done.stdout, done.returncode
         except subprocess.TimeoutExpired:
             output, code = "timed out", -1
         passed = re.search(r"\[  PASSED  \] (\d+) test", output)
+        skipped = re.search(r"\[  SKIPPED \] (\d+) test", output)
         failed = re.findall(r"^\[  FAILED  \] (\S+)", output, re.M)
-        detail = f"{passed.group(1) if passed else 0} passed, {len(failed)} failed, {time.monotonic() - started:.0f} s"
+        detail = (f"{passed.group(1) if passed else 0} passed, {len(failed)} failed, "
+                  f"{skipped.group(1) if skipped else 0} skipped, {time.monotonic() - started:.0f} s")
         if code != 0 and not failed:
             detail += f", exit code {code}: " + output[-400:].replace("\n", " | ")
         report(f"under Wine: {exe.stem}", code == 0, detail)
@@ -228,6 +250,12 @@ class Desktop:
         value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
+    def viewable_windows(self):
+        """The program's own top-level windows that are on the screen, named or not."""
+        tree = self.tool(["xwininfo", "-root", "-children"])
+        ids = [int(m.group(1), 16) for m in re.finditer(r"(0x[0-9a-f]+) .*\(\"hongyuetai\.exe\"", tree)]
+        return [i for i in ids if "IsViewable" in self.tool(["xwininfo", "-id", str(i)])]
+
     def states(self, window):
         return self.tool(["xprop", "-id", str(window), "_NET_WM_STATE"])
 
@@ -236,12 +264,14 @@ class Desktop:
         self.tool(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"])
 
     def key(self, window, *keys):
-        self.tool(["xdotool", "windowactivate", "--sync", str(window)])
+        # Wine's windows take the keyboard once focused; icewm's activation alone does not give it them.
+        self.tool(["xdotool", "windowfocus", "--sync", str(window)])
         self.tool(["xdotool", "key", "--clearmodifiers"] + list(keys))
 
     def screenshot(self, path):
-        subprocess.run(["import", "-display", f":{self.display}", "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if shutil.which("import"):
+            subprocess.run(["import", "-display", f":{self.display}", "-window", "root", str(path)],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
         for process in (self.wm, self.xvfb):
@@ -326,6 +356,7 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
     box = wait_for(lambda: [w for w in desktop.windows_named("鸿阅台") if w != main], 30)
     if report("the autostart prompt asks", bool(box)):
         desktop.key(box[0], "Return")
+        wait_for(lambda: not [w for w in desktop.windows_named("鸿阅台") if w != main], 15)
         expected = "C:/hyt/hongyuetai/hongyuetai.exe"
         value = wait_for(lambda: prefix.reg_value(RUN_KEY, "hongyuetai"), 15)
         report("是 writes the Run value in HKCU", value == expected, f"{value!r}")
@@ -344,11 +375,20 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
         for dx in (0, 2, 4, 2):
             desktop.tool(["xdotool", "mousemove", "--sync", str(x + w // 2 + dx - 2), str(y + h // 2)])
             time.sleep(0.2)
-        popup = wait_for(lambda: desktop.windows_named("最新资讯"), 15)
-        if report("the popup opens when the mouse passes over the tray icon", bool(popup)):
+        popup = wait_for(lambda: desktop.windows_named("最新资讯"), 5)
+        how = "the mouse over the icon"
+        # Where the desktop cannot say where the icon is (Wine), one click stands in for
+        # hovering once new items wait; a click before the pass has ended only shows the window.
+        for attempt in range(4):
+            if popup:
+                break
+            desktop.click(x + w // 2, y + h // 2)
+            popup = wait_for(lambda: desktop.windows_named("最新资讯"), 5)
+            how = f"click {attempt + 1} on the icon, which stands in for hovering where its place is unknown"
+        if report("the popup opens from the tray", bool(popup), how):
             px, py, _, _ = desktop.geometry(popup[0])
             # The first row of the popup's list, under its header.
-            desktop.click(px + 60, py + 56 + 30, repeat=2)
+            desktop.click(px + 80, py + 56 + 36, repeat=2)
             link = wait_for(lambda: opened.exists() and opened.read_text().strip(), 15)
             report("a double-click on a row reaches the browser opener",
                    bool(link) and "news.example" in link, f"{link!r}")
@@ -356,13 +396,46 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
 
     tool_windows(desktop, prefix, main)
     report("the reader is still running", reader.poll() is None)
+    if tray:
+        leave_through_the_tray(desktop, tray, reader, program)
+
+
+def leave_through_the_tray(desktop, tray, reader, program):
+    """退出 in the tray's menu ends the program, and its file is whole."""
+    before = set(desktop.viewable_windows())
+    x, y, w, h = desktop.geometry(tray)
+    desktop.tool(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
+    desktop.tool(["xdotool", "click", "3"])
+    menu = wait_for(lambda: [m for m in desktop.viewable_windows() if m not in before
+                             and 40 <= desktop.geometry(m)[3] <= 120], 10)
+    if not report("a right click on the tray icon opens its menu", bool(menu)):
+        return
+    # 退出 is the menu's last line.
+    mx, my, mw, mh = desktop.geometry(menu[0])
+    desktop.click(mx + mw // 3, my + mh - 12)
+    try:
+        code = reader.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        code = None
+    left = desktop.windows_named("鸿阅台")
+    report("退出 in the tray menu ends the reader", code is not None,
+           f"exit code {code}" + (", its windows are gone" if not left else ", its main window is still there"))
+    try:
+        db = sqlite3.connect(program / "rss.mdb")
+        whole = db.execute("PRAGMA integrity_check").fetchone()[0]
+        count = db.execute("SELECT count(*) FROM newrss").fetchone()[0]
+        db.close()
+    except sqlite3.Error as error:
+        whole, count = repr(error), 0
+    report("its database is whole and keeps the items", whole == "ok" and count >= 5, f"{whole}, {count} items")
 
 
 def tray_icon(desktop):
     tree = desktop.tool(["xwininfo", "-root", "-tree"])
     for line in tree.splitlines():
         match = re.match(r"\s*(0x[0-9a-f]+) .*\(\"explorer\.exe\" \"explorer\.exe\"\)\s+(\d+)x(\d+)", line)
-        if match and int(match.group(2)) <= 64 and int(match.group(3)) <= 64:
+        # Wine's explorer also keeps 1x1 helper windows; the icon is the one of a tray icon's size.
+        if match and all(8 <= int(match.group(i)) <= 64 for i in (2, 3)):
             return int(match.group(1), 16)
     return None
 
@@ -373,16 +446,22 @@ def tool_windows(desktop, prefix, main):
     # Controls keep their design places in proportion to the client area (859 x 584 at design).
     at = lambda x, y: (mx + round(x * mw / 859), my + round(y * mh / 584))
     for caption, place in (("RSS源", (316, 15)), ("查询历史记录", (244, 15)), ("程序说明", (836, 17))):
-        desktop.click(*at(*place))
-        shown = wait_for(lambda: desktop.windows_named(caption), 15)
+        # The first click may only bring the main window forward.
+        shown = None
+        for attempt in range(3):
+            desktop.click(*at(*place))
+            shown = wait_for(lambda: desktop.windows_named(caption), 5)
+            if shown:
+                break
         if not report(f"the window {caption} opens", bool(shown)):
             continue
         states = desktop.states(shown[0])
         report(f"the window {caption} has no taskbar entry", "SKIP_TASKBAR" in states, states.strip())
         if caption == "RSS源":
             # 开机启动 is ticked while the Run value is right; unticking it deletes the value.
-            sx, sy, _, _ = desktop.geometry(shown[0])
-            desktop.click(sx + 205, sy + 404)
+            # Wine draws a tool window's caption itself: the box is placed from the bottom edge.
+            sx, sy, _, sh = desktop.geometry(shown[0])
+            desktop.click(sx + 210, sy + sh - 23)
             gone = wait_for(lambda: prefix.reg_value(RUN_KEY, "hongyuetai") is None, 15)
             report("unticking 开机启动 deletes the Run value", gone)
 
@@ -390,6 +469,11 @@ def tool_windows(desktop, prefix, main):
 # ---- the installer ---------------------------------------------------------------
 
 def installer_checks(work):
+    exe_bytes = (OUT / "dist" / "hongyuetai" / "hongyuetai.exe").read_bytes()
+    report("the exe carries its icon, its version and its manifest",
+           b"\x89PNG" in exe_bytes and "FileVersion".encode("utf-16-le") in exe_bytes
+           and f"{version()}".encode("utf-16-le") in exe_bytes and b"<dpiAwareness" in exe_bytes
+           and b"PerMonitorV2" in exe_bytes)
     prefix = Prefix(work)
     env = dict(prefix.env, QT_QPA_PLATFORM="offscreen")
     env.pop("DISPLAY", None)
@@ -403,8 +487,10 @@ def installer_checks(work):
     menu = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "鸿阅台.lnk"
     report("it makes a Start-menu entry", menu.exists(), str(menu))
     uninstall = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hongyuetai"
+    entry = prefix.reg_text(uninstall)
     report("it registers its uninstaller in Apps & features",
-           prefix.reg_value(uninstall, "DisplayName") == "鸿阅台" and bool(prefix.reg_value(uninstall, "UninstallString")))
+           '"DisplayName"="鸿阅台"' in entry and '"QuietUninstallString"=' in entry and "uninstall.exe" in entry,
+           " ".join(entry.split())[:300])
 
     data = user / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
     reader = subprocess.Popen([WINE, str(exe)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -420,7 +506,7 @@ def installer_checks(work):
     prefix.run([str(remover), "/S"], timeout=120)
     prefix.wait()
     report("the uninstaller removes the program", not exe.exists() and not menu.exists()
-           and prefix.reg_value(uninstall, "DisplayName") is None)
+           and "DisplayName" not in prefix.reg_text(uninstall))
     report("the uninstaller leaves the user's data", data.exists(), str(data))
     prefix.end()
 

@@ -6,15 +6,32 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
-int main(int argc, char **argv)
+namespace {
+
+// The exit code, once every window, the worker and the database are closed.
+// On Windows the process ends right there: unloading libstdc++ afterwards
+// was seen to wait for ever (under Wine) on a lock that a thread ended by
+// ExitProcess still held, leaving a reader without windows running.
+int endProcess(int code)
 {
-    // Scripts move feed lists without a desktop: no window, no tray.
-    if (hyt::OpmlCommand::asked(argc, argv))
-        return hyt::OpmlCommand::run(argc, argv);
+    std::fflush(nullptr);
+#ifdef Q_OS_WIN
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
+    return code;
+}
+
+int runReader(int argc, char **argv)
+{
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; ordinary users keep it.
     if (::geteuid() == 0)
@@ -36,4 +53,14 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::Exit);
     reader.start();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Scripts move feed lists without a desktop: no window, no tray.
+    if (hyt::OpmlCommand::asked(argc, argv))
+        return endProcess(hyt::OpmlCommand::run(argc, argv));
+    return endProcess(runReader(argc, argv));
 }

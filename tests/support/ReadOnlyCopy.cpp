@@ -51,6 +51,11 @@ ReadOnlyCopy::ReadOnlyCopy(const QString &database)
     if (!QDir().mkpath(m_folder) || !QFile::copy(database, path()))
         return;
     m_locked = setImmutable(path(), true) && setImmutable(m_folder, true);
+    // Only a file that really refuses writing counts: Wine's read-only
+    // attribute, for one, does not hold for root.
+    QFile probe(path());
+    if (m_locked && probe.open(QIODevice::ReadWrite))
+        m_locked = false;
 }
 
 ReadOnlyCopy::~ReadOnlyCopy()
