@@ -3,7 +3,6 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
@@ -12,13 +11,8 @@
 
 namespace hyt::bench {
 
-// Everything an update pass over one database file needs, with a tray that shows nothing.
+// Everything an update pass over one database file needs; no tray shows its blink.
 class BenchPass {
-    class NoTray : public TrayIconSwitch {
-    public:
-        void TraySetIcon(int) override {}
-    };
-
 public:
     explicit BenchPass(const QString &databasePath)
     {
@@ -31,11 +25,10 @@ public:
     DatabaseView items;
     DatabaseView sources;
     NewItems newItems;
-    NoTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    UpdateCycle cycle{reader, ingestion, sources, newItems};
 };
 
 } // namespace hyt::bench

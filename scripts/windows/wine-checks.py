@@ -405,9 +405,13 @@ def leave_through_the_tray(desktop, tray, reader, program):
     before = set(desktop.viewable_windows())
     x, y, w, h = desktop.geometry(tray)
     desktop.tool(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
-    desktop.tool(["xdotool", "click", "3"])
-    menu = wait_for(lambda: [m for m in desktop.viewable_windows() if m not in before
-                             and 40 <= desktop.geometry(m)[3] <= 120], 10)
+    menu = None
+    for attempt in range(3):
+        desktop.tool(["xdotool", "click", "3"])
+        menu = wait_for(lambda: [m for m in desktop.viewable_windows() if m not in before
+                                 and 40 <= desktop.geometry(m)[3] <= 120], 5)
+        if menu:
+            break
     if not report("a right click on the tray icon opens its menu", bool(menu)):
         return
     # 退出 is the menu's last line.

@@ -5,7 +5,7 @@ namespace hyt {
 ReaderState::ReaderState(FeedReader &reader, const QString &databasePath)
     : m_databasePath(databasePath)
     , m_ingestion(reader, m_data1, m_newItems)
-    , m_cycle(reader, m_ingestion, m_data2, m_newItems, *this)
+    , m_cycle(reader, m_ingestion, m_data2, m_newItems)
 {
     m_ingestion.setFetchLog(&m_fetchLog);
     m_cycle.setFetchLog(&m_fetchLog);
@@ -24,12 +24,6 @@ void ReaderState::open()
     m_data3.refresh();
     m_data2.refresh();
     m_data1.refresh();
-}
-
-void ReaderState::TraySetIcon(int pictureIndex)
-{
-    if (m_icons)
-        m_icons->TraySetIcon(pictureIndex);
 }
 
 } // namespace hyt

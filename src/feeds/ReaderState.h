@@ -3,7 +3,6 @@
 #include "feeds/FeedIngestion.h"
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
-#include "feeds/TrayIconSwitch.h"
 #include "feeds/UpdateCycle.h"
 #include "store/DatabaseView.h"
 
@@ -16,15 +15,12 @@ class FeedReader;
 // The reader's state for the whole run, without any window: the main window's
 // three views on the store (items, sources, settings), NewItems, the ingestion,
 // the update cycle and the last fetch of every source. The owner hands it to the windows that need it.
-class ReaderState : private TrayIconSwitch {
+class ReaderState {
 public:
     ReaderState(FeedReader &reader, const QString &databasePath);
-    ~ReaderState() override;
+    ~ReaderState();
     ReaderState(const ReaderState &) = delete;
     ReaderState &operator=(const ReaderState &) = delete;
-
-    // Where the cycle's blink shows; without one it shows nowhere.
-    void setTrayIcons(TrayIconSwitch *icons) { m_icons = icons; }
 
     // The load's first steps: the shared state reset, the views pointed at the
     // store and read (settings, then sources, then items).
@@ -40,10 +36,7 @@ public:
     const QString &databasePath() const { return m_databasePath; }
 
 private:
-    void TraySetIcon(int pictureIndex) override;
-
     QString m_databasePath;
-    TrayIconSwitch *m_icons = nullptr;
     DatabaseView m_data1;   // newrss
     DatabaseView m_data2;   // rssid
     DatabaseView m_data3;   // csb

@@ -4,7 +4,6 @@
 #include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
-#include "feeds/TrayIconSwitch.h"
 #include "store/DatabaseView.h"
 
 #include <algorithm>
@@ -39,13 +38,12 @@ struct UpdateCycle::Pass {
 };
 
 UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
-                         TrayIconSwitch &tray, QObject *parent)
+                         QObject *parent)
     : QObject(parent)
     , m_reader(reader)
     , m_ingestion(ingestion)
     , m_sources(sources)
     , m_newItems(newItems)
-    , m_tray(tray)
 {
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer2.setObjectName(QStringLiteral("Timer2"));
@@ -94,7 +92,7 @@ void UpdateCycle::start()
 void UpdateCycle::onTimer1()
 {
     m_blinkPhase = qint16((m_blinkPhase + 1) % 2);
-    m_tray.TraySetIcon(m_blinkPhase);
+    Q_EMIT trayIconChanged(m_blinkPhase);
 }
 
 void UpdateCycle::onTimer2()
@@ -138,7 +136,7 @@ void UpdateCycle::popupOpened()
 {
     m_timer2.stop();
     m_timer1.stop();
-    m_tray.TraySetIcon(0);
+    Q_EMIT trayIconChanged(0);
 }
 
 void UpdateCycle::popupClosed()

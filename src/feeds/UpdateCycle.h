@@ -14,7 +14,6 @@ class FeedReader;
 struct FeedRead;
 class NewItems;
 class SourceFetchLog;
-class TrayIconSwitch;
 
 // The background update cycle: a first pass ten seconds after start, then a
 // pass on every fourth tick of a 61-second timer; when a pass finds new items
@@ -37,7 +36,7 @@ public:
 
     // `sources` is the main window's view on table rssid.
     UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
-                TrayIconSwitch &tray, QObject *parent = nullptr);
+                QObject *parent = nullptr);
     ~UpdateCycle() override;
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
@@ -71,6 +70,9 @@ Q_SIGNALS:
     // After every pass; `found` tells whether it stored new items.
     void passFinished(bool found);
     void popupPendingChanged(bool pending);
+    // The tray's icon is to be picture `pictureIndex` of the main window's two
+    // tray looks: 0 the program's icon, 1 the alternate one of the blink.
+    void trayIconChanged(int pictureIndex);
 
 private:
     struct Pass;
@@ -89,7 +91,6 @@ private:
     FeedIngestion &m_ingestion;
     DatabaseView &m_sources;
     NewItems &m_newItems;
-    TrayIconSwitch &m_tray;
     SourceFetchLog *m_fetchLog = nullptr;
 
     QTimer m_timer1;

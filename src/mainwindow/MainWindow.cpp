@@ -64,7 +64,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
         if (m_timer4Action)
             m_timer4Action();
     });
-    m_state.setTrayIcons(this);
+    connect(&cycle(), &UpdateCycle::trayIconChanged, this, &MainWindow::TraySetIcon);
     m_trayModule.setPopupHooks([this] { return cycle().PopupPending() != 0; }, [this] { cycle().clearPopupPending(); },
                                [this] {
                                    if (m_services.others)
@@ -73,10 +73,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     connect(&cycle(), &UpdateCycle::popupPendingChanged, this, [this](bool pending) { m_trayModule.watchHover(pending); });
 }
 
-MainWindow::~MainWindow()
-{
-    m_state.setTrayIcons(nullptr);
-}
+MainWindow::~MainWindow() = default;
 
 QLabel *MainWindow::Label1() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "feeds/ReaderState.h"
-#include "feeds/TrayIconSwitch.h"
 #include "mainwindow/TrayModule.h"
 #include "platform/LinkOpener.h"
 #include "store/ProgramSettings.h"
@@ -27,10 +26,11 @@ class Shell;
 class Tray;
 
 // The program's first and central window, "form1": the current source's news
-// list, the buttons to the other windows, the banner pane, the tray icon and
-// the update cycle. Closing it hides it to the tray unless the settings say
-// otherwise; the tray's exit command ends the program.
-class MainWindow : public QWidget, private TrayIconSwitch {
+// list, the buttons to the other windows, the banner pane and the tray icon,
+// whose look follows the reader's update cycle. Closing it hides it to the
+// tray unless the settings say otherwise; the tray's exit command ends the
+// program.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     struct Services {
@@ -91,7 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void TraySetIcon(int pictureIndex) override;
+    void TraySetIcon(int pictureIndex);
     void buildControls();
     void buildList();
     void buildMenu();

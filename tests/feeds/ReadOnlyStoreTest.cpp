@@ -50,11 +50,11 @@ TEST(ReadOnlyStore, SourcesAreFetchedAndTheirItemsShown)
     sources.setDatabaseName(media->path());
     sources.setRecordSource(QStringLiteral("rssid"));
     NewItems newItems;
-    RecordingTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    RecordingTray tray{cycle};
     SourceFetchLog log;
     cycle.setFetchLog(&log);
     cycle.resetSharedState();

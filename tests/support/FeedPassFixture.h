@@ -39,11 +39,11 @@ protected:
     DatabaseView items;
     DatabaseView sources;
     NewItems newItems;
-    RecordingTray tray;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    RecordingTray tray{cycle};
 };
 
 } // namespace hyt::test

@@ -1,15 +1,19 @@
 #pragma once
 
-#include "feeds/TrayIconSwitch.h"
+#include "feeds/UpdateCycle.h"
 
 #include <QList>
+#include <QObject>
 
 namespace hyt::test {
 
-// A tray that only notes which picture it was asked to show.
-class RecordingTray : public TrayIconSwitch {
+// A tray that only notes which picture the cycle asked it to show.
+class RecordingTray : public QObject {
 public:
-    void TraySetIcon(int pictureIndex) override { shown.append(pictureIndex); }
+    explicit RecordingTray(UpdateCycle &cycle)
+    {
+        connect(&cycle, &UpdateCycle::trayIconChanged, this, [this](int pictureIndex) { shown.append(pictureIndex); });
+    }
     QList<int> shown;
 };
 

@@ -76,14 +76,14 @@ protected:
     }
 
     NewItems newItems;
-    RecordingTray tray;
     RecordingOpener opener;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     DatabaseView items;
     DatabaseView sources;
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems, tray};
+    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    RecordingTray tray{cycle};
     int mainWindowShown = 0;
     std::function<QWidget *(QWidget *)> makeLinkStrip;
 
