@@ -14,7 +14,7 @@ namespace hyt {
 // Fetch, decode and parse in one step. The fetch runs on the calling thread;
 // decoding and parsing run on the reader's worker thread, so a document never
 // holds up the caller. Nothing read (load failed, or the document is not
-// well-formed) is std::nullopt: the "not finished" ready state.
+// well-formed) is std::nullopt.
 //
 // Callbacks come on the thread that made the reader, from its event loop and
 // never from inside read(). Cancelling the ticket means the callback is never

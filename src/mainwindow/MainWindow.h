@@ -78,7 +78,6 @@ public:
     DatabaseView &Data1() { return m_state.items(); }
     TrayModule &tray() { return m_trayModule; }
     bool ExitRequested() const { return m_exitRequested; }
-    bool startsHidden() const { return m_startHidden; }
 
 Q_SIGNALS:
     // The window has closed for good: the program ends.

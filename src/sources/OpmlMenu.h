@@ -28,9 +28,6 @@ public:
     // Attaches to `list`, whose context menu it becomes; owned by the list.
     OpmlMenu(QTreeWidget *list, Services services);
 
-    QAction *importAction() const { return m_import; }
-    QAction *exportAction() const { return m_export; }
-
 private:
     void showMenu(const QPoint &at);
     void importOpml();

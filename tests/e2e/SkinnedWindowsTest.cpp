@@ -86,15 +86,17 @@ protected:
     {
         const SkinBitmaps &skins = SkinEngine::bitmaps();
         for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
-            if (box->isVisible())
+            if (box->isVisible()) {
                 EXPECT_EQ(pixelAt(image, window, box, {0, (box->height() - 13) / 2}), frameColour(box))
                     << box->objectName().toStdString();
+            }
         }
         for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
-            if (option->isVisible())
+            if (option->isVisible()) {
                 EXPECT_EQ(pixelAt(image, window, option, {0, (option->height() - 13) / 2 + 6}),
                           skins.circles.pixel(0, option->isEnabled() ? 6 : 39 + 6) & 0xFFFFFF)
                     << option->objectName().toStdString();
+            }
         }
         for (QWidget *field : window->findChildren<QWidget *>()) {
             const bool combo = qobject_cast<QComboBox *>(field) || qobject_cast<QDateEdit *>(field);
@@ -102,9 +104,10 @@ protected:
             const auto *list = qobject_cast<QAbstractItemView *>(field);
             const bool sunken = combo || (edit && edit->hasFrame()) ||
                                 (list && !qobject_cast<QHeaderView *>(field) && list->frameShape() != QFrame::NoFrame);
-            if (sunken && field->isVisible())
+            if (sunken && field->isVisible()) {
                 EXPECT_EQ(pixelAt(image, window, field, {0, field->height() / 2}), frameColour(field))
                     << field->objectName().toStdString();
+            }
         }
         for (QHeaderView *header : window->findChildren<QHeaderView *>()) {
             if (!header->isVisible() || header->orientation() != Qt::Horizontal)
