@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace hyt {
 
@@ -15,10 +16,14 @@ namespace {
 std::optional<QDateTime> httpDate(const QByteArray &value)
 {
     const QString text = QString::fromLatin1(value).simplified();
-    static const char *const forms[] = {"ddd, dd MMM yyyy HH:mm:ss 'GMT'", "dddd, dd-MMM-yy HH:mm:ss 'GMT'",
-                                        "ddd MMM d HH:mm:ss yyyy"};
-    for (const char *form : forms) {
-        QDateTime when = QLocale::c().toDateTime(text, QLatin1String(form));
+    // RFC 850's weekday names the day of a year Qt reads as 19yy, so Qt would
+    // refuse the date as inconsistent: that form is read without it.
+    const QString withoutWeekday = text.mid(text.indexOf(QLatin1String(", ")) + 2);
+    static const std::pair<bool, const char *> forms[] = {{false, "ddd, dd MMM yyyy HH:mm:ss 'GMT'"},
+                                                          {true, "dd-MMM-yy HH:mm:ss 'GMT'"},
+                                                          {false, "ddd MMM d HH:mm:ss yyyy"}};
+    for (const auto &[dropWeekday, form] : forms) {
+        QDateTime when = QLocale::c().toDateTime(dropWeekday ? withoutWeekday : text, QLatin1String(form));
         if (when.isValid()) {
             if (when.date().year() < 1970)
                 when = when.addYears(100);

@@ -128,6 +128,9 @@ TEST(PoliteFetch, RetryAfterHoldsPassLoadsBackUntilItsTimeAtMostADay)
         {"429 seconds", busy(429, "120"), 120},
         {"503 seconds", busy(503, "60"), 60},
         {"503 http date", busy(503, "Thu, 24 Dec 2026 10:05:00 GMT"), 300},
+        // The obsolete forms: a two-digit year is this century's, not 1926.
+        {"503 RFC 850 date", busy(503, "Thursday, 24-Dec-26 10:10:00 GMT"), 600},
+        {"503 asctime date", busy(503, "Thu Dec 24 10:02:00 2026"), 120},
         {"over a day", busy(429, "864000"), 24 * 3600},
         {"503 without Retry-After", busy(503, {}), 0},
         {"500 with Retry-After", busy(500, "120"), 0},
