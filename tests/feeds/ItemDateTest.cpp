@@ -57,6 +57,9 @@ TEST_F(ItemDateTest, Rfc822DatesGiveTheirLocalDay)
         {"Tue, 22 Dec 26 08:00:00 +0800", "2026-12-22"},
         {"Sat, 1 Jan 00 08:00 +0800", "2000-01-01"},
         {"Fri, 31 Dec 99 10:00 +0000", "1999-12-31"},
+        // Two-digit years: 49 is still this century's, 50 the last one's.
+        {"Fri, 31 Dec 49 08:00 +0800", "2049-12-31"},
+        {"Sat, 1 Jan 50 08:00 +0800", "1950-01-01"},
         {"Tuesday, 22 December 2026 08:00:00 +0800", "2026-12-22"},
         {"tue, 22 dec 2026 16:00:00 gmt", "2026-12-23"},
         {"  \tTue, 22 Dec 2026 08:00:00 +0800 \r\n", "2026-12-22"},

@@ -103,6 +103,11 @@ TEST(OpmlWriter, WritesUtf8Opml2ThatReadsBack)
     EXPECT_TRUE(bytes.contains("<opml version=\"2.0\">"));
     EXPECT_TRUE(bytes.contains("<dateCreated>Thu, 24 Dec 2026 10:00:00 GMT</dateCreated>"));
     EXPECT_EQ(bytes.count("type=\"rss\""), 3);
+    // XML 1.0 has no place for control characters, raw or as references:
+    // another reader would refuse the whole file.
+    for (const char byte : bytes)
+        EXPECT_FALSE(uchar(byte) < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') << int(byte);
+    EXPECT_FALSE(bytes.contains("&#1;") || bytes.contains("&#x1;"));
 
     const auto back = OpmlReader::read(bytes);
     ASSERT_TRUE(back.has_value());
