@@ -68,6 +68,24 @@ TEST_F(CheckBoxSkinTest, CheckedDisabledBoxIsPaleWhateverTheMouseDoes)
     EXPECT_TRUE(b->isChecked());
 }
 
+TEST_F(CheckBoxSkinTest, DisabledOptionShowsItsPaleCircleAndDotWhateverTheMouseDoes)
+{
+    auto *option = window.add(new QRadioButton(QStringLiteral("禁用圈")), QRect(10, 10, 90, 17));
+    option->setChecked(true);
+    option->setEnabled(false);
+    window.show();
+    QTest::mouseMove(option, QPoint(6, 8));
+    QTest::mousePress(option, Qt::LeftButton, {}, QPoint(6, 8));
+    const QImage image = shot(option);
+    QTest::mouseRelease(option, Qt::LeftButton, {}, QPoint(6, 8));
+    // The fourth circle of the bitmap, whose ring meets the middle of its left side.
+    const QImage &circles = SkinEngine::bitmaps().circles;
+    ASSERT_NE(hex(circles.pixel(0, 3 * 13 + 6)), hex(circles.pixel(0, 6)));
+    EXPECT_PIXEL(image, 0, 8, circles.pixel(0, 3 * 13 + 6));
+    EXPECT_NE(hex(image.pixel(6, 8)), hex(DotCentre));
+    EXPECT_TRUE(option->isChecked());
+}
+
 TEST_F(CheckBoxSkinTest, IndeterminateBoxShowsTheSquareAndNoMark)
 {
     QCheckBox *b = box(QStringLiteral("部分"));
