@@ -268,11 +268,6 @@ class Desktop:
         self.tool(["xdotool", "windowfocus", "--sync", str(window)])
         self.tool(["xdotool", "key", "--clearmodifiers"] + list(keys))
 
-    def screenshot(self, path):
-        if shutil.which("import"):
-            subprocess.run(["import", "-display", f":{self.display}", "-window", "root", str(path)],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
     def close(self):
         for process in (self.wm, self.xvfb):
             os.killpg(process.pid, signal.SIGTERM)
@@ -335,10 +330,12 @@ def desktop_checks(work):
     try:
         run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
     finally:
-        desktop.screenshot(Path(work) / "last.png")
-        prefix.end()
-        desktop.close()
-        feeds.close()
+        # Whatever failed, nothing is left running.
+        for step in (prefix.end, desktop.close, feeds.close):
+            try:
+                step()
+            except Exception as error:
+                print(f"      cleaning up: {error!r}")
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
