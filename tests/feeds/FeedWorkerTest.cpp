@@ -74,6 +74,24 @@ TEST(FeedWorker, JobsRunInOrderOffTheHomeThreadAndAnswerHomeInOrder)
 
 // Closing the program during a pass: the job under way finishes, the rest
 // never start, and no answer comes to an owner that is going away.
+TEST(FeedWorker, ACancelAfterTheJobRanButBeforeItsAnswerCameHomeDropsTheAnswer)
+{
+    FeedWorker worker;
+    const FeedWorker::Client gone;
+    const FeedWorker::Client staying;
+    std::atomic<bool> ran{false};
+    bool goneAnswered = false;
+    bool stayingAnswered = false;
+    worker.run<int>(gone, [&] { ran = true; return 1; }, [&](int &) { goneAnswered = true; });
+    // The home event loop does not run meanwhile: the answer waits in its queue.
+    ASSERT_TRUE(spinUntil([&] { return ran.load(); }));
+    gone.cancel();
+    worker.run<int>(staying, [] { return 2; }, [&](int &) { stayingAnswered = true; });
+    // Answers come home in order: once the later one is in, the earlier one was handled.
+    ASSERT_TRUE(waitUntil([&] { return stayingAnswered; }));
+    EXPECT_FALSE(goneAnswered);
+}
+
 TEST(FeedWorker, DestroyingItLetsTheRunningJobFinishAndDropsTheRest)
 {
     std::atomic<bool> started{false}, release{false}, finished{false};
