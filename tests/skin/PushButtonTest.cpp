@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace hyt {
@@ -214,14 +216,26 @@ TEST_F(PushButtonTest, QuickLeaveBlendsHotOnceAndTheSameTimerFadesToNormal)
     EXPECT_EQ(value(button, "ALPHALEVEL"), 0);
     EXPECT_EQ(value(button, "TIMERID"), timer) << "no second timer";
 
-    // The hot face mixed in once at 140 out of 255.
-    const QPoint inside(37, 20);
-    const QRgb was = before.pixel(inside);
-    const QRgb hot = face(button, 1).pixel(inside);
-    const QRgb now = shown(button).pixel(inside);
+    // The hot face mixed in once at 140 out of 255, at every pixel inside the
+    // button: the faces differ enough there for any other blend to show.
+    const QImage hotFace = face(button, 1);
+    const QImage now = shown(button);
     const auto expected = [](int over, int under) { return (over * 140 + under * 115 + 127) / 255; };
-    EXPECT_EQ(qRed(now), expected(qRed(hot), qRed(was)));
-    EXPECT_EQ(qBlue(now), expected(qBlue(hot), qBlue(was)));
+    int widest[3] = {};
+    int wrong = 0;
+    for (int y = 3; y < before.height() - 3; ++y) {
+        for (int x = 3; x < before.width() - 3; ++x) {
+            const QRgb was = before.pixel(x, y), hot = hotFace.pixel(x, y), mixed = now.pixel(x, y);
+            widest[0] = std::max(widest[0], std::abs(qRed(hot) - qRed(was)));
+            widest[1] = std::max(widest[1], std::abs(qGreen(hot) - qGreen(was)));
+            widest[2] = std::max(widest[2], std::abs(qBlue(hot) - qBlue(was)));
+            if (qRed(mixed) != expected(qRed(hot), qRed(was)) || qGreen(mixed) != expected(qGreen(hot), qGreen(was))
+                || qBlue(mixed) != expected(qBlue(hot), qBlue(was)))
+                ++wrong;
+        }
+    }
+    ASSERT_GE(*std::max_element(std::begin(widest), std::end(widest)), 30) << "nowhere the blend would show";
+    EXPECT_EQ(wrong, 0);
     fadeSteps(button, 86);
     EXPECT_EQ(value(button, "TIMERID"), 0);
     EXPECT_TRUE(sameImage(shown(button), face(button, 0)));
