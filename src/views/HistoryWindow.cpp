@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
+#include "store/SourceTable.h"
 #include "store/StoreFlag.h"
 #include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
@@ -60,7 +61,6 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     m_data1.setDatabaseName(m_services.databasePath);
     m_data1.setRecordSource(QStringLiteral("newrss"));
     m_data2.setDatabaseName(m_services.databasePath);
-    m_data2.setRecordSource(QStringLiteral("rssid"));
     fillSources();
 }
 
@@ -116,8 +116,8 @@ void HistoryWindow::buildList()
 
 void HistoryWindow::fillSources()
 {
-    for (m_data2.refresh(); !m_data2.isEof(); m_data2.moveNext())
-        m_combo1->addItem(m_data2.value(QStringLiteral("bt")).toString());
+    for (const SourceTable::Source &source : SourceTable(m_data2).all())
+        m_combo1->addItem(source.name);
     m_combo1->setCurrentIndex(-1);
 }
 
@@ -125,9 +125,7 @@ void HistoryWindow::fillSources()
 QString HistoryWindow::chosenSourceId()
 {
     const QString name = m_combo1->currentText();
-    if (name.isEmpty() || !m_data2.findFirst(QStringLiteral("bt"), name) || m_data2.noMatch())
-        return {};
-    return m_data2.value(QStringLiteral("id")).toString();
+    return name.isEmpty() ? QString() : SourceTable(m_data2).idOfName(name);
 }
 
 void HistoryWindow::query()
