@@ -8,15 +8,11 @@ namespace hyt {
 namespace {
 
 const QString kTable = QStringLiteral("rssid");
+const QString kId = QStringLiteral("id"), kName = QStringLiteral("bt"), kAddress = QStringLiteral("lj");
+const QString kUpdate = QStringLiteral("gx"), kDelivered = QStringLiteral("bs");
+// The store's true is -1; a check box's 1 becomes -1 by trigger, so the marked are -1.
+constexpr int kOn = -1, kOff = 0;
 const QString kMarked = QStringLiteral("SELECT * FROM rssid WHERE gx = -1 ORDER BY rowid");
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("bt");
-const QString kAddress = QStringLiteral("lj");
-const QString kUpdate = QStringLiteral("gx");
-const QString kDelivered = QStringLiteral("bs");
-
-constexpr int kOn = -1;
-constexpr int kOff = 0;
 
 // Pointing a view anew drops its prepared statements: only on a change.
 void pointAt(DatabaseView &view, const QString &source)
