@@ -4,9 +4,8 @@
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
+#include "store/HistoryQuery.h"
 #include "store/SourceTable.h"
-#include "store/StoreFlag.h"
-#include "views/HistoryQuery.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
@@ -59,7 +58,6 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     buildControls();
 
     m_data1.setDatabaseName(m_services.databasePath);
-    m_data1.setRecordSource(QStringLiteral("newrss"));
     m_data2.setDatabaseName(m_services.databasePath);
     fillSources();
 }
@@ -142,11 +140,9 @@ void HistoryWindow::query()
 
 void HistoryWindow::addRow()
 {
-    QStringList texts;
-    for (const char *column : {"bt", "lj", "zz", "rq"})
-        texts << m_data1.value(QLatin1String(column)).toString();
-    auto *row = new QTreeWidgetItem(m_list, texts);
-    if (StoreFlag::isOn(m_data1.value(QStringLiteral("kk"))))
+    const HistoryQuery::Row found = HistoryQuery::current(m_data1);
+    auto *row = new QTreeWidgetItem(m_list, found.texts);
+    if (found.viewed)
         row->setForeground(0, Looks::kViewedRed);
 }
 
