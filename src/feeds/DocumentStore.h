@@ -19,6 +19,9 @@ class DocumentStore {
 public:
     explicit DocumentStore(DatabaseView &items) : m_items(items) {}
 
+    // The table the view it is given must show.
+    static QString table() { return QStringLiteral("newrss"); }
+
     // The news list's rows in document order: new items as read, known ones
     // as stored. `stored`, when given, receives how many were new.
     QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId, int *stored = nullptr);

@@ -10,8 +10,6 @@ namespace hyt {
 
 namespace {
 
-const QString kItemsTable = QStringLiteral("newrss");
-
 struct Shown {
     QList<NewsListRow> rows;
     int stored = 0;
@@ -52,7 +50,7 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
             Shown shown;
             shown.failure = failure;
             if (document)
-                shown.rows = DocumentStore(worker.view(path, kItemsTable)).listDocument(*document, sourceId, &shown.stored);
+                shown.rows = DocumentStore(worker.view(path, DocumentStore::table())).listDocument(*document, sourceId, &shown.stored);
             return shown;
         },
         [this, address, done = std::move(done)](Shown &shown) {
@@ -73,7 +71,7 @@ void FeedIngestion::collectDocument(std::optional<RssDocument> document, const Q
         [&worker, path = databasePath(), document = std::move(document), id = sourceId, name = sourceName] {
             if (!document)
                 return QList<NewItems::Row>();
-            return DocumentStore(worker.view(path, kItemsTable)).collectDocument(*document, id, name);
+            return DocumentStore(worker.view(path, DocumentStore::table())).collectDocument(*document, id, name);
         },
         [this, done = std::move(done)](QList<NewItems::Row> &rows) {
             for (const NewItems::Row &row : std::as_const(rows))

@@ -3,6 +3,7 @@
 #include "feeds/OpmlReader.h"
 #include "feeds/OpmlWriter.h"
 #include "store/DatabaseView.h"
+#include "store/SourceTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,6 @@
 namespace hyt {
 
 namespace {
-
-const QString kName = QStringLiteral("bt");
-const QString kAddress = QStringLiteral("lj");
-const QString kUpdate = QStringLiteral("gx");
 
 OpmlTransfer::Outcome failed(const QString &error)
 {
@@ -39,29 +36,24 @@ OpmlTransfer::Outcome OpmlTransfer::importFile(const QString &databasePath, cons
     if (!feeds)
         return failed(QStringLiteral("不是OPML文档"));
 
-    DatabaseView sources;
-    sources.setDatabaseName(databasePath);
-    sources.setRecordSource(QStringLiteral("rssid"));
-    if (!sources.refresh())
+    DatabaseView view;
+    view.setDatabaseName(databasePath);
+    SourceTable sources(view);
+    if (!sources.open())
         return failed(QStringLiteral("无法打开数据库"));
     Outcome outcome;
-    DatabaseView::Transaction transaction(sources);
+    DatabaseView::Transaction transaction(view);
     for (const OpmlSource &feed : *feeds) {
-        sources.findFirst(kAddress, feed.address);
-        if (!sources.noMatch()) {
+        switch (sources.add(feed.name, feed.address, true)) {
+        case SourceTable::Adding::Added:
+            ++outcome.added;
+            break;
+        case SourceTable::Adding::Exists:
             ++outcome.existing;
-            continue;
-        }
-        if (!sources.addNew())
-            return failed(QStringLiteral("无法写入数据库"));
-        sources.setValue(kName, feed.name);
-        sources.setValue(kAddress, feed.address);
-        sources.setValue(kUpdate, -1);
-        if (!sources.update()) {
-            sources.cancelUpdate();
+            break;
+        case SourceTable::Adding::Failed:
             return failed(QStringLiteral("无法写入数据库"));
         }
-        ++outcome.added;
     }
     if (!transaction.commit())
         return failed(QStringLiteral("无法写入数据库"));
@@ -71,14 +63,14 @@ OpmlTransfer::Outcome OpmlTransfer::importFile(const QString &databasePath, cons
 
 OpmlTransfer::Outcome OpmlTransfer::exportFile(const QString &databasePath, const QString &opmlPath)
 {
-    DatabaseView sources;
-    sources.setDatabaseName(databasePath);
-    sources.setRecordSource(QStringLiteral("rssid"));
-    if (!sources.refresh())
+    DatabaseView view;
+    view.setDatabaseName(databasePath);
+    SourceTable sources(view);
+    if (!sources.open())
         return failed(QStringLiteral("无法打开数据库"));
     QList<OpmlSource> feeds;
-    for (; !sources.isEof(); sources.moveNext())
-        feeds.append({sources.value(kName).toString(), sources.value(kAddress).toString()});
+    for (const SourceTable::Source &source : sources.all())
+        feeds.append({source.name, source.address});
 
     QSaveFile file(opmlPath);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,5 +1,8 @@
 #include "feeds/ReaderState.h"
 
+#include "feeds/DocumentStore.h"
+#include "store/SourceTable.h"
+
 namespace hyt {
 
 ReaderState::ReaderState(FeedReader &reader, const QString &databasePath)
@@ -18,11 +21,10 @@ void ReaderState::open()
     m_cycle.resetSharedState();
     for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
         view->setDatabaseName(m_databasePath);
-    m_data1.setRecordSource(QStringLiteral("newrss"));
-    m_data2.setRecordSource(QStringLiteral("rssid"));
+    m_data1.setRecordSource(DocumentStore::table());
     m_data3.setRecordSource(QStringLiteral("csb"));
     m_data3.refresh();
-    m_data2.refresh();
+    SourceTable(m_data2).open();
     m_data1.refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
+#include "store/SourceTable.h"
 
 #include <algorithm>
 #include <optional>
@@ -151,19 +152,11 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
     // Re-read the sources so that ones added or ticked since the last pass take part.
-    m_sources.setRecordSource(QString::fromLatin1(kSourcesQuery));
-    if (m_sources.refresh()) {
-        for (; !m_sources.isEof(); m_sources.moveNext()) {
-            const QVariant address = m_sources.value(QStringLiteral("lj"));
-            const QVariant id = m_sources.value(QStringLiteral("id"));
-            const QVariant name = m_sources.value(QStringLiteral("bt"));
-            if (address.isNull() || id.isNull() || name.isNull())
-                continue;
-            Pass::Source &source = m_pass->sources.emplace_back();
-            source.address = address.toString();
-            source.id = id.toString();
-            source.name = name.toString();
-        }
+    for (const SourceTable::Source &marked : SourceTable(m_sources).marked()) {
+        Pass::Source &source = m_pass->sources.emplace_back();
+        source.address = marked.address;
+        source.id = marked.id;
+        source.name = marked.name;
     }
     if (m_pass->sources.empty())
         finishPass();

@@ -32,9 +32,9 @@ public:
     static constexpr int kCycleInterval = 61000;
     static constexpr int kFirstPassDelay = 10000;
     static constexpr qint16 kTicksPerPass = 5;
-    static constexpr const char *kSourcesQuery = "select * from rssid where gx=-1";
 
-    // `sources` is the main window's view on table rssid.
+    // `sources` is the main window's view on the sources table; each pass reads
+    // the marked sources through it.
     UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
                 QObject *parent = nullptr);
     ~UpdateCycle() override;

@@ -131,8 +131,7 @@ void SourcesWindow::Load()
 {
     SkinWindow(this);
     m_data3.setDatabaseName(m_services.databasePath);
-    m_data3.setRecordSource(QStringLiteral("rssid"));
-    m_data3.refresh();
+    m_sources.open();
     FillSourceList();
     setUpOptionBoxes();
 }
@@ -143,15 +142,14 @@ void SourcesWindow::FillSourceList()
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
-    for (m_data3.refresh(); !m_data3.isEof(); m_data3.moveNext()) {
-        const QVariant gx = m_data3.value(QStringLiteral("gx"));
+    for (const SourceTable::Source &source : m_sources.all()) {
         auto *row = new QTreeWidgetItem;
-        row->setText(0, m_data3.value(QStringLiteral("bt")).toString());
-        row->setText(1, m_data3.value(QStringLiteral("lj")).toString());
-        row->setText(2, gx.toString());
-        row->setText(3, m_data3.value(QStringLiteral("id")).toString());
+        row->setText(0, source.name);
+        row->setText(1, source.address);
+        row->setText(2, source.updateFlag.toString());
+        row->setText(3, source.id);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, gx.toInt() != 0 ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(0, source.updating() ? Qt::Checked : Qt::Unchecked);
         rows << row;
     }
     m_list->addTopLevelItems(rows);
@@ -161,12 +159,7 @@ void SourcesWindow::sourceTicked(QTreeWidgetItem *item, int column)
 {
     if (!item || column != 0)
         return;
-    m_data3.findFirst(QStringLiteral("lj"), item->text(1));
-    if (!m_data3.noMatch() && m_data3.edit()) {
-        m_data3.setValue(QStringLiteral("gx"), item->checkState(0) == Qt::Checked ? -1 : 0);
-        if (!m_data3.update())
-            m_data3.cancelUpdate();
-    }
+    m_sources.setUpdating(item->text(1), item->checkState(0) == Qt::Checked);
     m_tickInThisClick = true;
     // The list is still inside the item's change; rebuilding now would delete the item under it.
     QMetaObject::invokeMethod(this, &SourcesWindow::FillSourceList, Qt::QueuedConnection);
@@ -184,16 +177,10 @@ void SourcesWindow::deleteSelected()
     if (!m_services.boxes || !m_services.boxes->askYesNo(this, QStringLiteral("确定要删除当前记录吗")))
         return;
     const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
-    bool found = false;
-    if (!selected.isEmpty()) {
-        m_data3.findFirst(QStringLiteral("lj"), selected.first()->text(1));
-        found = !m_data3.noMatch();
-    }
-    if (!found || StoreFlag::isOn(m_data3.value(QStringLiteral("bs")))) {
+    if (selected.isEmpty() || m_sources.remove(selected.first()->text(1)) == SourceTable::Deleting::Refused) {
         m_services.boxes->inform(this, QStringLiteral("只读标题不删除"));
         return;
     }
-    m_data3.remove();
     FillSourceList();
 }
 
@@ -237,17 +224,8 @@ void SourcesWindow::probeAnswered(const QString &address, const std::optional<Rs
 
 void SourcesWindow::storeSource(const QString &address)
 {
-    m_data3.findFirst(QStringLiteral("lj"), address);
-    if (!m_data3.noMatch()) {
-        if (m_services.boxes)
-            m_services.boxes->inform(this, QStringLiteral("此RSS已存在!"));
-    } else if (m_data3.addNew()) {
-        m_data3.setValue(QStringLiteral("bt"), m_text1->text());
-        m_data3.setValue(QStringLiteral("lj"), address);
-        m_data3.setValue(QStringLiteral("gx"), m_check1->isChecked() ? -1 : 0);
-        if (!m_data3.update())
-            m_data3.cancelUpdate();
-    }
+    if (m_sources.add(m_text1->text(), address, m_check1->isChecked()) == SourceTable::Adding::Exists && m_services.boxes)
+        m_services.boxes->inform(this, QStringLiteral("此RSS已存在!"));
     FillSourceList();
 }
 

@@ -3,6 +3,7 @@
 #include "feeds/RssDocument.h"
 #include "store/DatabaseView.h"
 #include "store/ProgramSettings.h"
+#include "store/SourceTable.h"
 
 #include <QDialog>
 #include <QString>
@@ -78,6 +79,7 @@ private:
 
     Services m_services;
     DatabaseView m_data3;   // rssid
+    SourceTable m_sources{m_data3};
     DatabaseView m_data1;   // csb
     std::shared_ptr<FetchTicket> m_probe;
     // A click on a row's check box only ticks it: the click that follows is not a show.

@@ -51,6 +51,7 @@ public:
     void setDatabaseName(const QString &filePath);
     QString databaseName() const { return m_path; }
     void setRecordSource(const QString &tableOrSelect);
+    QString recordSource() const { return m_source; }
 
     // Runs the query again; the current row becomes the first row, or none.
     bool refresh();

@@ -4,8 +4,8 @@
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
-#include "store/StoreFlag.h"
-#include "views/HistoryQuery.h"
+#include "store/HistoryQuery.h"
+#include "store/SourceTable.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
@@ -58,9 +58,7 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     buildControls();
 
     m_data1.setDatabaseName(m_services.databasePath);
-    m_data1.setRecordSource(QStringLiteral("newrss"));
     m_data2.setDatabaseName(m_services.databasePath);
-    m_data2.setRecordSource(QStringLiteral("rssid"));
     fillSources();
 }
 
@@ -116,8 +114,8 @@ void HistoryWindow::buildList()
 
 void HistoryWindow::fillSources()
 {
-    for (m_data2.refresh(); !m_data2.isEof(); m_data2.moveNext())
-        m_combo1->addItem(m_data2.value(QStringLiteral("bt")).toString());
+    for (const SourceTable::Source &source : SourceTable(m_data2).all())
+        m_combo1->addItem(source.name);
     m_combo1->setCurrentIndex(-1);
 }
 
@@ -125,9 +123,7 @@ void HistoryWindow::fillSources()
 QString HistoryWindow::chosenSourceId()
 {
     const QString name = m_combo1->currentText();
-    if (name.isEmpty() || !m_data2.findFirst(QStringLiteral("bt"), name) || m_data2.noMatch())
-        return {};
-    return m_data2.value(QStringLiteral("id")).toString();
+    return name.isEmpty() ? QString() : SourceTable(m_data2).idOfName(name);
 }
 
 void HistoryWindow::query()
@@ -144,11 +140,9 @@ void HistoryWindow::query()
 
 void HistoryWindow::addRow()
 {
-    QStringList texts;
-    for (const char *column : {"bt", "lj", "zz", "rq"})
-        texts << m_data1.value(QLatin1String(column)).toString();
-    auto *row = new QTreeWidgetItem(m_list, texts);
-    if (StoreFlag::isOn(m_data1.value(QStringLiteral("kk"))))
+    const HistoryQuery::Row found = HistoryQuery::current(m_data1);
+    auto *row = new QTreeWidgetItem(m_list, found.texts);
+    if (found.viewed)
         row->setForeground(0, Looks::kViewedRed);
 }
 

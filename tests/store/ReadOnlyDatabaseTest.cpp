@@ -1,4 +1,5 @@
 #include "store/DatabaseView.h"
+#include "store/SourceTable.h"
 #include "support/TempDatabase.h"
 
 #include "support/ReadOnlyCopy.h"
@@ -44,12 +45,17 @@ TEST_F(ReadOnlyDatabaseTest, SourcesAndItemsAreReadAndSavesFailSoftly)
 {
     DatabaseView cycleSources;
     cycleSources.setDatabaseName(path);
-    cycleSources.setRecordSource(QStringLiteral("select * from rssid where gx=-1"));
-    ASSERT_TRUE(cycleSources.refresh());
+    SourceTable sources(cycleSources);
+    const QString local = QStringLiteral("http://127.0.0.1:1/feed.xml");
     QStringList addresses;
-    for (; !cycleSources.isEof(); cycleSources.moveNext())
-        addresses << cycleSources.value(QStringLiteral("lj")).toString();
-    EXPECT_TRUE(addresses.contains(QStringLiteral("http://127.0.0.1:1/feed.xml"))) << addresses.join(u' ').toStdString();
+    for (const SourceTable::Source &source : sources.marked())
+        addresses << source.address;
+    EXPECT_TRUE(addresses.contains(local)) << addresses.join(u' ').toStdString();
+    // Saves through the owner fail softly as well.
+    EXPECT_EQ(sources.add(QStringLiteral("新"), QStringLiteral("http://127.0.0.1:1/new.xml"), true), SourceTable::Adding::Failed);
+    EXPECT_FALSE(sources.setUpdating(local, false));
+    EXPECT_EQ(sources.remove(local), SourceTable::Deleting::Failed);
+    EXPECT_EQ(sources.marked().size(), addresses.size());
 
     DatabaseView items;
     items.setDatabaseName(path);

@@ -1,9 +1,9 @@
 #include "feeds/DocumentStore.h"
 #include "store/DatabaseView.h"
+#include "store/HistoryQuery.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 #include "support/TimeZoneScope.h"
-#include "views/HistoryQuery.h"
 
 #include <QByteArray>
 #include <QStringList>

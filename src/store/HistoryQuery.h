@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace hyt {
@@ -29,6 +30,14 @@ public:
 
     // Points `items` at the selection and runs it.
     bool run(DatabaseView &items) const;
+
+    // A found item as the history lists it.
+    struct Row {
+        QStringList texts;   // title, link, author, date
+        bool viewed = false;
+    };
+    // The current row of `items` after run().
+    static Row current(const DatabaseView &items);
 
     // The title pattern as an SQLite GLOB pattern over the case-folded title
     // (the store's hyt_fold).

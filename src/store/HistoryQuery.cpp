@@ -1,7 +1,8 @@
-#include "views/HistoryQuery.h"
+#include "store/HistoryQuery.h"
 
 #include "store/CaseFolding.h"
 #include "store/DatabaseView.h"
+#include "store/StoreFlag.h"
 
 #include <QStringList>
 
@@ -145,6 +146,15 @@ bool HistoryQuery::run(DatabaseView &items) const
 {
     items.setRecordSource(m_select);
     return items.refreshWith(m_binds);
+}
+
+HistoryQuery::Row HistoryQuery::current(const DatabaseView &items)
+{
+    Row row;
+    for (const char *column : {"bt", "lj", "zz", "rq"})
+        row.texts << items.value(QLatin1String(column)).toString();
+    row.viewed = StoreFlag::isOn(items.value(QStringLiteral("kk")));
+    return row;
 }
 
 QString HistoryQuery::globPattern(const QString &titlePattern)

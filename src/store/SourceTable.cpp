@@ -1,0 +1,108 @@
+#include "store/SourceTable.h"
+
+#include "store/DatabaseView.h"
+#include "store/StoreFlag.h"
+
+namespace hyt {
+
+namespace {
+
+const QString kTable = QStringLiteral("rssid");
+const QString kId = QStringLiteral("id"), kName = QStringLiteral("bt"), kAddress = QStringLiteral("lj");
+const QString kUpdate = QStringLiteral("gx"), kDelivered = QStringLiteral("bs");
+// The store's true is -1; a check box's 1 becomes -1 by trigger, so the marked are -1.
+constexpr int kOn = -1, kOff = 0;
+const QString kMarked = QStringLiteral("SELECT * FROM rssid WHERE gx = -1 ORDER BY rowid");
+
+// Pointing a view anew drops its prepared statements: only on a change.
+void pointAt(DatabaseView &view, const QString &source)
+{
+    if (view.recordSource() != source)
+        view.setRecordSource(source);
+}
+
+} // namespace
+
+bool SourceTable::open()
+{
+    pointAt(m_view, kTable);
+    return m_view.refresh();
+}
+
+SourceTable::Source SourceTable::current() const
+{
+    return {m_view.value(kId).toString(), m_view.value(kName).toString(), m_view.value(kAddress).toString(),
+            m_view.value(kUpdate)};
+}
+
+QList<SourceTable::Source> SourceTable::all()
+{
+    QList<Source> sources;
+    for (open(); !m_view.isEof(); m_view.moveNext())
+        sources.append(current());
+    return sources;
+}
+
+QList<SourceTable::Source> SourceTable::marked()
+{
+    QList<Source> sources;
+    pointAt(m_view, kMarked);
+    if (!m_view.refresh())
+        return sources;
+    for (; !m_view.isEof(); m_view.moveNext()) {
+        if (m_view.value(kId).isNull() || m_view.value(kName).isNull() || m_view.value(kAddress).isNull())
+            continue;
+        sources.append(current());
+    }
+    return sources;
+}
+
+QString SourceTable::idOfName(const QString &name)
+{
+    pointAt(m_view, kTable);
+    if (!m_view.findFirst(kName, name) || m_view.noMatch())
+        return {};
+    return m_view.value(kId).toString();
+}
+
+bool SourceTable::findAddress(const QString &address)
+{
+    pointAt(m_view, kTable);
+    m_view.findFirst(kAddress, address);
+    return !m_view.noMatch();
+}
+
+SourceTable::Adding SourceTable::add(const QString &name, const QString &address, bool updating)
+{
+    if (findAddress(address))
+        return Adding::Exists;
+    if (!m_view.addNew())
+        return Adding::Failed;
+    m_view.setValue(kName, name);
+    m_view.setValue(kAddress, address);
+    m_view.setValue(kUpdate, updating ? kOn : kOff);
+    if (m_view.update())
+        return Adding::Added;
+    m_view.cancelUpdate();
+    return Adding::Failed;
+}
+
+bool SourceTable::setUpdating(const QString &address, bool updating)
+{
+    if (!findAddress(address) || !m_view.edit())
+        return false;
+    m_view.setValue(kUpdate, updating ? kOn : kOff);
+    if (m_view.update())
+        return true;
+    m_view.cancelUpdate();
+    return false;
+}
+
+SourceTable::Deleting SourceTable::remove(const QString &address)
+{
+    if (!findAddress(address) || StoreFlag::isOn(m_view.value(kDelivered)))
+        return Deleting::Refused;
+    return m_view.remove() ? Deleting::Deleted : Deleting::Failed;
+}
+
+} // namespace hyt
