@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the reader and its tests need, if any is missing.
+# Installs the Debian packages the reader and its tests need, and the ones
+# named as arguments, if any is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,7 @@ PACKAGES=(
   libxcb1-dev
   xvfb icewm x11-utils xauth fonts-wqy-zenhei
   dpkg-dev file
+  "$@"
 )
 
 missing=()
