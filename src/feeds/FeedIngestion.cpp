@@ -15,7 +15,7 @@ const QString kItemsTable = QStringLiteral("newrss");
 struct Shown {
     QList<NewsListRow> rows;
     int stored = 0;
-    QString failure;
+    FetchFailure failure;
 };
 
 } // namespace
@@ -48,7 +48,7 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
     FeedWorker &worker = m_reader.worker();
     m_showTicket = m_reader.read<Shown>(
         address,
-        [&worker, path = databasePath(), sourceId](std::optional<RssDocument> &document, const QString &failure) {
+        [&worker, path = databasePath(), sourceId](std::optional<RssDocument> &document, const FetchFailure &failure) {
             Shown shown;
             shown.failure = failure;
             if (document)
