@@ -13,7 +13,7 @@ namespace {
 struct Shown {
     QList<NewsListRow> rows;
     int stored = 0;
-    QString failure;
+    FetchFailure failure;
 };
 
 } // namespace
@@ -46,7 +46,7 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
     FeedWorker &worker = m_reader.worker();
     m_showTicket = m_reader.read<Shown>(
         address,
-        [&worker, path = databasePath(), sourceId](std::optional<RssDocument> &document, const QString &failure) {
+        [&worker, path = databasePath(), sourceId](std::optional<RssDocument> &document, const FetchFailure &failure) {
             Shown shown;
             shown.failure = failure;
             if (document)

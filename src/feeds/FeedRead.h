@@ -1,8 +1,7 @@
 #pragma once
 
 #include "feeds/RssDocument.h"
-
-#include <QString>
+#include "platform/FetchFailure.h"
 
 #include <optional>
 
@@ -16,9 +15,8 @@ struct FeedRead {
     bool unchanged = false;
     // Not fetched at all: the server asked to be left alone for now.
     bool heldBack = false;
-    // Why nothing was read, in plain Chinese for the user ("无法连接", "超时(30秒)",
-    // "不是RSS/Atom文档", "服务器错误 500", "文件过大"); empty when it was read or unchanged.
-    QString failure;
+    // Why nothing was read; none when it was read or unchanged.
+    FetchFailure failure;
 };
 
 } // namespace hyt

@@ -4,7 +4,6 @@
 #include "feeds/KeywordFeed.h"
 #include "feeds/FeedsLog.h"
 #include "feeds/FeedParser.h"
-#include "feeds/SourceFetchLog.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -60,21 +59,24 @@ std::shared_ptr<FetchTicket> FeedReader::fetch(const QString &request, bool forP
 }
 
 std::optional<RssDocument> FeedReader::readResult(const Parse &parse, const QString &request, const FetchResult &result,
-                                                  QString &failure)
+                                                  FetchFailure &failure)
 {
     if (!result.ok) {
-        qCWarning(hytFeeds) << "fetch failed:" << request << result.error;
-        failure = SourceFetchLog::failureOf(result);
+        failure = result.failure;
+        // A fetcher that gives no reason could not get through.
+        if (!failure.failed())
+            failure.kind = FetchFailure::Kind::Unreachable;
+        qCWarning(hytFeeds) << "fetch failed:" << request << failure.kind << result.error;
         return std::nullopt;
     }
     QString parseError;
     std::optional<RssDocument> document = parse(result.body, result.httpCharset, request, &parseError);
     if (!document) {
         qCWarning(hytFeeds) << "parse failed, no RSS document:" << request << parseError;
-        failure = SourceFetchLog::notAFeed();
+        failure = {.kind = FetchFailure::Kind::NotAFeed};
     } else if (document->format == RssDocument::Format::Unknown) {
         qCWarning(hytFeeds) << "no RSS or Atom document:" << request;
-        failure = SourceFetchLog::notAFeed();
+        failure = {.kind = FetchFailure::Kind::NotAFeed, .wellFormed = true};
     }
     return document;
 }
@@ -86,21 +88,21 @@ FeedRead FeedReader::passRead(const Parse &parse, const QString &request, const 
         read.unchanged = true;
         return read;
     }
-    if (!result.ok && result.failure == FetchResult::Failure::HeldBack) {
+    if (!result.ok && result.failure.kind == FetchFailure::Kind::HeldBack) {
         read.heldBack = true;
-        read.failure = SourceFetchLog::failureOf(result);
+        read.failure = result.failure;
         return read;
     }
     read.document = readResult(parse, request, result, read.failure);
     // Nothing of a document that is no feed is stored.
-    if (!read.failure.isEmpty())
+    if (read.failure.failed())
         read.document.reset();
     return read;
 }
 
 std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
 {
-    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const QString &) {
+    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const FetchFailure &) {
         done(std::move(document));
     });
 }
@@ -116,11 +118,11 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
 {
     struct Outcome {
         std::optional<RssDocument> document;
-        QString failure;
+        FetchFailure failure;
     };
     return read<Outcome>(
         address,
-        [](std::optional<RssDocument> &document, const QString &failure) { return Outcome{std::move(document), failure}; },
+        [](std::optional<RssDocument> &document, const FetchFailure &failure) { return Outcome{std::move(document), failure}; },
         [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
 }
 

@@ -22,10 +22,10 @@ namespace hyt {
 class FeedReader {
 public:
     using Done = std::function<void(std::optional<RssDocument>)>;
-    // The same, with why nothing could be read (a SourceFetchLog text; empty
-    // when a feed was read). A well-formed document that is no feed comes with
-    // its failure, and lists as empty as it always did.
-    using Reported = std::function<void(std::optional<RssDocument>, const QString &failure)>;
+    // The same, with why nothing could be read (none when a feed was read). A
+    // well-formed document that is no feed comes with its failure, and lists as
+    // empty as it always did.
+    using Reported = std::function<void(std::optional<RssDocument>, const FetchFailure &failure)>;
     using PassDone = std::function<void(FeedRead)>;
     // Turns a document's bytes and the HTTP charset into the document, or
     // into nothing and why (readBytes). `address` is where it came from.
@@ -47,13 +47,13 @@ public:
     // the worker thread, and the work's result to `done` here.
     template <typename Result>
     std::shared_ptr<FetchTicket> read(const QString &address,
-                                      std::function<Result(std::optional<RssDocument> &, const QString &failure)> work,
+                                      std::function<Result(std::optional<RssDocument> &, const FetchFailure &failure)> work,
                                       std::function<void(Result &)> done)
     {
         return load<Result>(
             address, false,
             [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
-                QString failure;
+                FetchFailure failure;
                 std::optional<RssDocument> document = readResult(parse, request, result, failure);
                 return work(document, failure);
             },
@@ -96,7 +96,7 @@ private:
     // Worker thread: the document a load brought, or nullopt and why not. A
     // well-formed document that is no feed is kept, with its failure.
     static std::optional<RssDocument> readResult(const Parse &parse, const QString &request, const FetchResult &result,
-                                                 QString &failure);
+                                                 FetchFailure &failure);
     // Worker thread: what a pass load brought.
     static FeedRead passRead(const Parse &parse, const QString &request, const FetchResult &result);
     std::shared_ptr<FetchTicket> fetch(const QString &request, bool forPass, Fetcher::Done done);

@@ -16,29 +16,4 @@ std::optional<SourceFetchResult> SourceFetchLog::last(const QString &address) co
     return *it;
 }
 
-QString SourceFetchLog::failureOf(const FetchResult &result)
-{
-    if (result.ok)
-        return {};
-    switch (result.failure) {
-    case FetchResult::Failure::TimedOut:
-        return timedOut();
-    case FetchResult::Failure::TooLarge:
-        return tooLarge();
-    case FetchResult::Failure::HttpStatus:
-        return serverError(result.httpStatus);
-    case FetchResult::Failure::BadAddress:
-        return badAddress();
-    case FetchResult::Failure::NoFile:
-        return noFile();
-    case FetchResult::Failure::Unreadable:
-        return unreadable();
-    case FetchResult::Failure::Unreachable:
-    case FetchResult::Failure::HeldBack:
-    case FetchResult::Failure::None:
-        break;
-    }
-    return cannotConnect();
-}
-
 } // namespace hyt

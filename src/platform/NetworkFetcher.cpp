@@ -30,16 +30,27 @@ const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyu
 const QByteArray kAccept = QByteArrayLiteral(
     "application/rss+xml, application/atom+xml, application/rdf+xml;q=0.9, application/xml;q=0.9, text/xml;q=0.9, */*;q=0.5");
 
-using Failure = FetchResult::Failure;
+using Kind = FetchFailure::Kind;
+using Bound = FetchFailure::Bound;
 
-FetchResult failure(Failure kind, const QString &error, int httpStatus = 0)
+FetchResult failure(const FetchFailure &why, const QString &error)
 {
     FetchResult result;
     result.ok = false;
     result.error = error;
-    result.failure = kind;
-    result.httpStatus = httpStatus;
+    result.failure = why;
+    result.httpStatus = why.httpStatus;
     return result;
+}
+
+FetchResult tooLarge(Bound bound, const QString &error)
+{
+    return failure({.kind = Kind::TooLarge, .bound = bound}, error);
+}
+
+FetchResult timedOut(const QNetworkReply *reply)
+{
+    return failure({.kind = Kind::TimedOut, .bound = Bound::Time}, QStringLiteral("timed out: ") + reply->url().toString());
 }
 
 // The charset parameter of a Content-Type value, lower case, without quotes.
@@ -131,20 +142,25 @@ FetchResult readLocalFile(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failure(Failure::NoFile, QStringLiteral("no such file: ") + path);
+        return failure({.kind = Kind::NoFile}, QStringLiteral("no such file: ") + path);
     if (info.isDir())
-        return failure(Failure::Unreadable, QStringLiteral("a directory, not a file: ") + path);
+        return failure({.kind = Kind::Unreadable}, QStringLiteral("a directory, not a file: ") + path);
+    const QString overLimit = QStringLiteral("file larger than the size limit: ") + path;
     if (info.size() > maxBytes)
-        return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
+        return tooLarge(Bound::FileLength, overLimit);
     QFile file(path);
+    const auto unreadable = [&] {
+        return failure({.kind = Kind::Unreadable, .fileError = file.error()},
+                       QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return unreadable();
     // Read one byte past the limit: a file that grew, or a device, still fails.
     QByteArray body = file.read(maxBytes + 1);
     if (body.size() > maxBytes)
-        return failure(Failure::TooLarge, QStringLiteral("file larger than the size limit: ") + path);
+        return tooLarge(Bound::FileLength, overLimit);
     if (file.error() != QFileDevice::NoError)
-        return failure(Failure::Unreadable, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        return unreadable();
     FetchResult result;
     result.ok = true;
     result.body = std::move(body);
@@ -267,14 +283,14 @@ std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done 
 
     switch (job->target.kind) {
     case Target::Unsupported:
-        deliver(job, failure(Failure::BadAddress, job->target.error));
+        deliver(job, failure({.kind = Kind::BadAddress}, job->target.error));
         break;
     case Target::Local:
         deliver(job, FetchResult());   // read when delivered, on the event loop
         break;
     case Target::Network:
         if (forPass && m_courtesy->heldBack(job->target.url.toString(), m_now())) {
-            deliver(job, failure(Failure::HeldBack, QStringLiteral("held back by Retry-After: ") + address));
+            deliver(job, failure({.kind = Kind::HeldBack}, QStringLiteral("held back by Retry-After: ") + address));
             break;
         }
         job->hostKey = hostKeyOf(job->target.url);
@@ -333,19 +349,19 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     QNetworkReply *reply = m_manager->get(request);
     job->reply = reply;
 
-    const auto failNow = [this, job](Failure kind, const QString &error) {
+    const auto failNow = [this, job](const FetchResult &failed) {
         if (QNetworkReply *r = std::exchange(job->reply, nullptr)) {
             disconnect(r, nullptr, this, nullptr);
             r->abort();
             r->deleteLater();
         }
-        finishJob(job, failure(kind, error));
+        finishJob(job, failed);
     };
 
     // The transfer timeout only notices silence; a feed that trickles is cut off here.
     QTimer::singleShot(m_limits.timeout, reply, [job, reply, failNow] {
         if (job->reply == reply)
-            failNow(Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
+            failNow(timedOut(reply));
     });
 
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
@@ -359,7 +375,8 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > m_limits.maxBytes)
-            failNow(Failure::TooLarge, QStringLiteral("announced length over the size limit: ") + QString::number(length));
+            failNow(tooLarge(Bound::AnnouncedLength,
+                             QStringLiteral("announced length over the size limit: ") + QString::number(length)));
     });
 
     connect(reply, &QNetworkReply::readyRead, this, [this, job, reply, failNow] {
@@ -371,7 +388,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
             return;
         }
         if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-            failNow(Failure::TooLarge, QStringLiteral("body over the size limit"));
+            failNow(tooLarge(Bound::Body, QStringLiteral("body over the size limit")));
             return;
         }
         job->body += reply->readAll();
@@ -393,21 +410,24 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
         reply->deleteLater();
         finishJob(job, result);
     };
-    const auto fail = [&](Failure kind, const QString &text) { finish(failure(kind, text, status)); };
+    // What the server or Qt said.
+    const auto fail = [&](Kind kind, const QString &text) {
+        finish(failure({.kind = kind, .httpStatus = status, .networkError = error}, text));
+    };
     if (error == QNetworkReply::OperationCanceledError) {
         // We never abort a reply we still listen to: this is the transfer timeout.
-        fail(Failure::TimedOut, QStringLiteral("timed out: ") + reply->url().toString());
+        finish(timedOut(reply));
         return;
     }
     if (status >= 400) {
         if (status == 429 || status == 503)
             m_courtesy->noteRetryAfter(key, *reply, m_now());
-        fail(Failure::HttpStatus, error != QNetworkReply::NoError ? reply->errorString()
+        fail(Kind::HttpStatus, error != QNetworkReply::NoError ? reply->errorString()
                                                                 : QStringLiteral("HTTP status ") + QString::number(status));
         return;
     }
     if (error != QNetworkReply::NoError) {
-        fail(Failure::Unreachable, reply->errorString());
+        fail(Kind::Unreachable, reply->errorString());
         return;
     }
     if (status == 304 && job->forPass) {
@@ -419,11 +439,11 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
         return;
     }
     if (status >= 300) {
-        fail(Failure::HttpStatus, QStringLiteral("HTTP status ") + QString::number(status));
+        fail(Kind::HttpStatus, QStringLiteral("HTTP status ") + QString::number(status));
         return;
     }
     if (job->body.size() + reply->bytesAvailable() > m_limits.maxBytes) {
-        fail(Failure::TooLarge, QStringLiteral("body over the size limit"));
+        finish(tooLarge(Bound::Body, QStringLiteral("body over the size limit")));
         return;
     }
     job->body += reply->readAll();

@@ -1,5 +1,7 @@
 #include "sources/SourceFetchTips.h"
 
+#include "sources/FetchFailureText.h"
+
 #include <QAbstractItemModel>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -39,8 +41,8 @@ QString SourceFetchTips::text(const std::optional<SourceFetchResult> &last)
     if (!last)
         return QStringLiteral("本次运行尚未读取");
     const QString when = QStringLiteral("上次读取：") + last->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!last->failure.isEmpty())
-        return when + QStringLiteral("\n失败：") + last->failure;
+    if (last->failure.failed())
+        return when + QStringLiteral("\n失败：") + FetchFailureText::of(last->failure);
     return when + QStringLiteral("\n读取 %1 条，新增 %2 条").arg(last->itemsRead).arg(last->newItems);
 }
 
@@ -55,7 +57,7 @@ void SourceFetchTips::showOn(QTreeWidgetItem *row) const
     const QString tip = text(last);
     for (int column = 0; column < row->columnCount(); ++column)
         row->setToolTip(column, tip);
-    row->setForeground(kNameColumn, last && !last->failure.isEmpty() ? QBrush(failedColour()) : QBrush());
+    row->setForeground(kNameColumn, last && last->failure.failed() ? QBrush(failedColour()) : QBrush());
 }
 
 void SourceFetchTips::recorded(const QString &address)

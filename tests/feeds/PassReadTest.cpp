@@ -1,5 +1,6 @@
 #include "feeds/SourceFetchLog.h"
 #include "support/FeedPassFixture.h"
+#include "support/FetchFailurePrinter.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TimeZoneScope.h"
@@ -64,7 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(PassRead, SaysInPlainChineseWhyNothingWasRead)
+TEST_F(PassRead, SaysWhatKindOfFailureLeftNothingRead)
 {
     server.setResponse(QStringLiteral("/500"), answer(500, "oops"));
     server.setResponse(QStringLiteral("/page"), answer(200, "<html><body><p>不是订阅源<br></body></html>"));
@@ -84,14 +85,15 @@ TEST_F(PassRead, SaysInPlainChineseWhyNothingWasRead)
     NetworkFetcher impatient(limits);
     FeedReader impatientReader(impatient);
 
-    const std::pair<QString, QString> cases[] = {
-        {server.url(QStringLiteral("/500")), QStringLiteral("服务器错误 500")},
-        {server.url(QStringLiteral("/nothing")), QStringLiteral("服务器错误 404")},
-        {server.url(QStringLiteral("/page")), QStringLiteral("不是RSS/Atom文档")},
-        {server.url(QStringLiteral("/xhtml")), QStringLiteral("不是RSS/Atom文档")},
-        {server.url(QStringLiteral("/big")), QStringLiteral("文件过大")},
-        {server.url(QStringLiteral("/late")), QStringLiteral("超时(30秒)")},
-        {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), QStringLiteral("无法连接")},
+    using K = FetchFailure::Kind;
+    const std::pair<QString, FetchFailure> cases[] = {
+        {server.url(QStringLiteral("/500")), {K::HttpStatus, 500, QNetworkReply::InternalServerError}},
+        {server.url(QStringLiteral("/nothing")), {K::HttpStatus, 404, QNetworkReply::ContentNotFoundError}},
+        {server.url(QStringLiteral("/page")), {K::NotAFeed}},
+        {server.url(QStringLiteral("/xhtml")), {.kind = K::NotAFeed, .wellFormed = true}},
+        {server.url(QStringLiteral("/big")), {.kind = K::TooLarge, .bound = FetchFailure::Bound::AnnouncedLength}},
+        {server.url(QStringLiteral("/late")), {.kind = K::TimedOut, .bound = FetchFailure::Bound::Time}},
+        {QStringLiteral("http://127.0.0.1:%1/feed").arg(closedPort), {K::Unreachable, 0, QNetworkReply::ConnectionRefusedError}},
     };
     for (const auto &[address, reason] : cases) {
         const FeedRead read = readForPass(impatientReader, address);
@@ -126,7 +128,7 @@ TEST_F(PassRead, SecondPassOverUnchangedFeedsStoresNothingAndReportsNothing)
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->itemsRead, 5);
     EXPECT_EQ(last->newItems, 0);
-    EXPECT_TRUE(last->failure.isEmpty());
+    EXPECT_FALSE(last->failure.failed());
 }
 
 TEST_F(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
@@ -144,15 +146,16 @@ TEST_F(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
     EXPECT_EQ(last("/ok").itemsRead, 4);
     EXPECT_EQ(last("/ok").newItems, 4);
     EXPECT_TRUE(last("/ok").when.isValid());
-    EXPECT_EQ(last("/page").failure, QStringLiteral("不是RSS/Atom文档"));
-    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    EXPECT_EQ(last("/page").failure.kind, FetchFailure::Kind::NotAFeed);
+    const FetchFailure busy503{FetchFailure::Kind::HttpStatus, 503, QNetworkReply::ServiceUnavailableError};
+    EXPECT_EQ(last("/busy").failure, busy503);
     const QDateTime refused = last("/busy").when;
 
     cycle.popupClosed();
     runPass();
     EXPECT_EQ(server.requestCount(QStringLiteral("/busy")), 1);
     EXPECT_EQ(last("/busy").when, refused);
-    EXPECT_EQ(last("/busy").failure, QStringLiteral("服务器错误 503"));
+    EXPECT_EQ(last("/busy").failure, busy503);
     EXPECT_EQ(last("/ok").newItems, 0);
 }
 

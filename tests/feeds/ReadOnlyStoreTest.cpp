@@ -67,7 +67,7 @@ TEST(ReadOnlyStore, SourcesAreFetchedAndTheirItemsShown)
     const auto fetched = log.last(server.url(QStringLiteral("/feed.xml")));
     ASSERT_TRUE(fetched.has_value());
     EXPECT_EQ(fetched->itemsRead, 2);
-    EXPECT_TRUE(fetched->failure.isEmpty());
+    EXPECT_FALSE(fetched->failure.failed());
 
     QList<NewsListRow> shown;
     bool done = false;

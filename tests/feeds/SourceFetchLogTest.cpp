@@ -4,6 +4,7 @@
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
 #include "support/FeedPassFixture.h"
+#include "support/FetchFailurePrinter.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 #include "support/Wait.h"
@@ -11,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include "support/QtPrinters.h"
 
@@ -22,24 +22,6 @@ using namespace hyt::test;
 
 namespace {
 
-NetworkFetcher::Limits smallLimits()
-{
-    NetworkFetcher::Limits limits;
-    limits.timeout = std::chrono::milliseconds(500);
-    limits.maxBytes = 4096;
-    return limits;
-}
-
-// An address on the loopback where nothing listens.
-QString closedAddress()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port);
-}
-
 class SourceFetchLogTest : public FeedPassFixture {
 protected:
     SourceFetchLogTest() : FeedPassFixture(smallLimits()) {}
@@ -49,16 +31,6 @@ protected:
         FeedPassFixture::SetUp();
         cycle.setFetchLog(&log);
         ingestion.setFetchLog(&log);
-    }
-
-    QString serve(const QString &path, const QByteArray &body, int status = 200, int delayMs = 0)
-    {
-        LoopbackHttpServer::Response response;
-        response.body = body;
-        response.status = status;
-        response.delayMs = delayMs;
-        server.setResponse(path, response);
-        return server.url(path);
     }
 
     void addSource(const QString &address)
@@ -79,17 +51,19 @@ protected:
 TEST_F(SourceFetchLogTest, APassRecordsEachSourcesResultOrWhyItFailed)
 {
     const QString good = serve(QStringLiteral("/good"), rssDocumentOf(QStringLiteral("新闻"), 3));
+    using K = FetchFailure::Kind;
+    using B = FetchFailure::Bound;
     const struct {
         QString address;
-        QString failure;
+        FetchFailure failure;
     } failing[] = {
-        {serve(QStringLiteral("/error"), "oops", 500), QStringLiteral("服务器错误 500")},
-        {serve(QStringLiteral("/missing"), "gone", 404), QStringLiteral("服务器错误 404")},
-        {serve(QStringLiteral("/page"), "<html><body>not a feed", 200), QStringLiteral("不是RSS/Atom文档")},
-        {serve(QStringLiteral("/huge"), QByteArray(10000, 'x'), 200), QStringLiteral("文件过大")},
-        {serve(QStringLiteral("/slow"), rssDocumentOf(QStringLiteral("慢"), 1), 200, 3000), QStringLiteral("超时(30秒)")},
-        {closedAddress(), QStringLiteral("无法连接")},
-        {QStringLiteral("ftp://127.0.0.1/feed.xml"), QStringLiteral("地址无效")},
+        {serve(QStringLiteral("/error"), "oops", 500), {K::HttpStatus, 500, QNetworkReply::InternalServerError}},
+        {serve(QStringLiteral("/missing"), "gone", 404), {K::HttpStatus, 404, QNetworkReply::ContentNotFoundError}},
+        {serve(QStringLiteral("/page"), "<html><body>not a feed", 200), {K::NotAFeed}},
+        {serve(QStringLiteral("/huge"), QByteArray(10000, 'x'), 200), {.kind = K::TooLarge, .bound = B::AnnouncedLength}},
+        {serve(QStringLiteral("/slow"), rssDocumentOf(QStringLiteral("慢"), 1), 200, 3000), {.kind = K::TimedOut, .bound = B::Time}},
+        {closedAddress(), {K::Unreachable, 0, QNetworkReply::ConnectionRefusedError}},
+        {QStringLiteral("ftp://127.0.0.1/feed.xml"), {K::BadAddress}},
     };
     addSource(good);
     for (const auto &source : failing)
@@ -105,7 +79,7 @@ TEST_F(SourceFetchLogTest, APassRecordsEachSourcesResultOrWhyItFailed)
     EXPECT_GE(first->when, before);
     EXPECT_EQ(first->itemsRead, 3);
     EXPECT_EQ(first->newItems, 3);
-    EXPECT_TRUE(first->failure.isEmpty());
+    EXPECT_FALSE(first->failure.failed());
     for (const auto &source : failing) {
         const auto result = log.last(source.address);
         ASSERT_TRUE(result.has_value()) << source.address.toStdString();
@@ -130,12 +104,13 @@ TEST_F(SourceFetchLogTest, ShowingASourceRecordsItsFetch)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(log.last(good)->itemsRead, 2);
     EXPECT_EQ(log.last(good)->newItems, 2);
-    EXPECT_TRUE(log.last(good)->failure.isEmpty());
+    EXPECT_FALSE(log.last(good)->failure.failed());
 
     done = false;
     ingestion.RssXmlPrase(bad, QStringLiteral("1"), [&](const QList<NewsListRow> &) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(log.last(bad)->failure, QStringLiteral("服务器错误 503"));
+    const FetchFailure busy{FetchFailure::Kind::HttpStatus, 503, QNetworkReply::ServiceUnavailableError};
+    EXPECT_EQ(log.last(bad)->failure, busy);
 }
 
 // Failures go to hyt.feeds, which is silent until QT_LOGGING_RULES turns it on.

@@ -1,4 +1,5 @@
 #include "platform/NetworkFetcher.h"
+#include "support/FetchFailurePrinter.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Wait.h"
 
@@ -67,7 +68,11 @@ FetchResult fetchAndWait(NetworkFetcher &fetcher, const QString &address,
     });
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, limit)) << address.toStdString();
     EXPECT_EQ(calls, 1);
-    return result.value_or(FetchResult{false, {}, {}, QStringLiteral("never delivered")});
+    if (result)
+        return *result;
+    FetchResult never;
+    never.error = QStringLiteral("never delivered");
+    return never;
 }
 
 // Lets queued events run for a while (for checks that something does NOT happen).
@@ -276,6 +281,8 @@ TEST(NetworkFetcherTest, LoadsLocalFilesByPathAndUrl)
 
 struct FailureCase {
     const char *name;
+    // The kind, and what the fetcher can know of it.
+    FetchFailure failure;
     // Prepares the server (or files) and gives the address to load.
     std::function<QString(LoopbackHttpServer &, const QTemporaryDir &)> setUp;
     NetworkFetcher::Limits limits{};
@@ -311,25 +318,28 @@ QString redirectChain(LoopbackHttpServer &server, const QString &prefix, int hop
     return server.url(prefix + QStringLiteral("1"));
 }
 
+using K = FetchFailure::Kind;
+using B = FetchFailure::Bound;
+
 const FailureCase kFailures[] = {
-    {"Status500",
+    {"Status500", {K::HttpStatus, 500, QNetworkReply::InternalServerError},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/x"), status(500));
          return s.url(QStringLiteral("/x"));
      }, {}, "Internal Server Error"},
-    {"Status404",
+    {"Status404", {K::HttpStatus, 404, QNetworkReply::ContentNotFoundError},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/x"), status(404));
          return s.url(QStringLiteral("/x"));
      }, {}, "Not Found"},
-    {"Status403WithBody",
+    {"Status403WithBody", {K::HttpStatus, 403, QNetworkReply::ContentAccessDenied},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/x"), status(403));
          return s.url(QStringLiteral("/x"));
      }},
-    {"UnknownPathIs404",
+    {"UnknownPathIs404", {K::HttpStatus, 404, QNetworkReply::ContentNotFoundError},
      [](LoopbackHttpServer &s, const QTemporaryDir &) { return s.url(QStringLiteral("/nothing-here")); }},
-    {"AnswerPastTheTimeout",
+    {"AnswerPastTheTimeout", {.kind = K::TimedOut, .bound = B::Time},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          Response r = ok("late");
          r.delayMs = 2000;
@@ -337,7 +347,7 @@ const FailureCase kFailures[] = {
          return s.url(QStringLiteral("/late"));
      },
      withTimeout(300ms), "timed out"},
-    {"TrickleThatNeverFallsSilentPastTheTimeout",
+    {"TrickleThatNeverFallsSilentPastTheTimeout", {.kind = K::TimedOut, .bound = B::Time},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          Response r = ok(QByteArray(100, 'a'));
          r.trickleMs = 50;
@@ -345,12 +355,12 @@ const FailureCase kFailures[] = {
          return s.url(QStringLiteral("/trickle"));
      },
      withTimeout(400ms), "timed out"},
-    {"OversizeAnnouncedByContentLength",   // the real default limit of 16 MiB
+    {"OversizeAnnouncedByContentLength", {.kind = K::TooLarge, .bound = B::AnnouncedLength},   // the real default limit of 16 MiB
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/big"), ok(QByteArray(17 * 1024 * 1024, 'a')));
          return s.url(QStringLiteral("/big"));
      }, {}, "size limit"},
-    {"OversizeWithoutContentLength",
+    {"OversizeWithoutContentLength", {.kind = K::TooLarge, .bound = B::Body},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          Response r = ok(QByteArray(64 * 1024, 'a'));
          r.omitLength = true;
@@ -358,7 +368,7 @@ const FailureCase kFailures[] = {
          return s.url(QStringLiteral("/big"));
      },
      withMaxBytes(4096), "size limit"},
-    {"OversizeOnlyAfterGzipDecompression",
+    {"OversizeOnlyAfterGzipDecompression", {.kind = K::TooLarge, .bound = B::Body},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          Response r = ok(QByteArray(256 * 1024, 'a'));   // compresses to far below the limit
          r.gzip = true;
@@ -366,14 +376,14 @@ const FailureCase kFailures[] = {
          return s.url(QStringLiteral("/bomb"));
      },
      withMaxBytes(4096), "size limit"},
-    {"RedirectChainOfSix",
+    {"RedirectChainOfSix", {K::Unreachable, 302, QNetworkReply::TooManyRedirectsError},
      [](LoopbackHttpServer &s, const QTemporaryDir &) { return redirectChain(s, QStringLiteral("/hop"), 6); }, {}, "redirect"},
-    {"RedirectLoop",
+    {"RedirectLoop", {K::Unreachable, 302, QNetworkReply::TooManyRedirectsError},
      [](LoopbackHttpServer &s, const QTemporaryDir &) {
          s.setResponse(QStringLiteral("/loop"), redirect("/loop"));
          return s.url(QStringLiteral("/loop"));
      }, {}, "redirect"},
-    {"ConnectionRefused",
+    {"ConnectionRefused", {K::Unreachable, 0, QNetworkReply::ConnectionRefusedError},
      [](LoopbackHttpServer &, const QTemporaryDir &) {
          quint16 port = 0;
          {
@@ -382,25 +392,25 @@ const FailureCase kFailures[] = {
          }
          return QStringLiteral("http://127.0.0.1:%1/feed").arg(port);
      }},
-    {"MissingFile",
+    {"MissingFile", {K::NoFile},
      [](LoopbackHttpServer &, const QTemporaryDir &dir) { return dir.filePath(QStringLiteral("missing.xml")); }, {}, "no such file"},
-    {"MissingFileUrl",
+    {"MissingFileUrl", {K::NoFile},
      [](LoopbackHttpServer &, const QTemporaryDir &dir) {
          return QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.xml"))).toString();
      }, {}, "no such file"},
-    {"DirectoryIsNoFile", [](LoopbackHttpServer &, const QTemporaryDir &dir) { return dir.path(); }},
-    {"FileOverTheLimit",
+    {"DirectoryIsNoFile", {K::Unreadable}, [](LoopbackHttpServer &, const QTemporaryDir &dir) { return dir.path(); }},
+    {"FileOverTheLimit", {.kind = K::TooLarge, .bound = B::FileLength},
      [](LoopbackHttpServer &, const QTemporaryDir &dir) {
          return writeFile(dir, QStringLiteral("big.xml"), QByteArray(5000, 'x'));
      },
      withMaxBytes(4096), "size limit"},
-    {"FtpScheme", [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("ftp://127.0.0.1/feed.xml"); }, {}, "unsupported"},
-    {"JavascriptScheme",
+    {"FtpScheme", {K::BadAddress}, [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("ftp://127.0.0.1/feed.xml"); }, {}, "unsupported"},
+    {"JavascriptScheme", {K::BadAddress},
      [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("javascript:alert(1)"); }, {}, "unsupported"},
-    {"MailtoScheme",
+    {"MailtoScheme", {K::BadAddress},
      [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("mailto:someone@example.invalid"); }, {}, "unsupported"},
-    {"HttpWithoutHost", [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("http:///feed"); }},
-    {"EmptyAddress", [](LoopbackHttpServer &, const QTemporaryDir &) { return QString(); }},
+    {"HttpWithoutHost", {K::BadAddress}, [](LoopbackHttpServer &, const QTemporaryDir &) { return QStringLiteral("http:///feed"); }},
+    {"EmptyAddress", {K::BadAddress}, [](LoopbackHttpServer &, const QTemporaryDir &) { return QString(); }},
 };
 
 class NetworkFetcherFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -419,6 +429,7 @@ TEST_P(NetworkFetcherFailureTest, FailsWithoutBody)
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_TRUE(result.httpCharset.isEmpty());
     EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(result.failure, c.failure);
     // The failure is for the reason the case is about (messages are for logs, so only a hint).
     if (c.errorHint) {
         EXPECT_TRUE(result.error.contains(QLatin1String(c.errorHint), Qt::CaseInsensitive))

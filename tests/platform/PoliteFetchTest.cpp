@@ -147,14 +147,15 @@ TEST(PoliteFetch, RetryAfterHoldsPassLoadsBackUntilItsTimeAtMostADay)
 
         const FetchResult refused = load(fetcher, address, Kind::Pass);
         EXPECT_FALSE(refused.ok) << c.name;
-        EXPECT_EQ(refused.failure, FetchResult::Failure::HttpStatus) << c.name;
+        EXPECT_EQ(refused.failure.kind, FetchFailure::Kind::HttpStatus) << c.name;
+        EXPECT_EQ(refused.failure.httpStatus, c.answer.status) << c.name;
         EXPECT_EQ(refused.httpStatus, c.answer.status) << c.name;
 
         server.setResponse(QStringLiteral("/feed"), feed({}, {}));
         if (c.heldSeconds > 0) {
             now = start.addSecs(c.heldSeconds - 1);
             const FetchResult held = load(fetcher, address, Kind::Pass);
-            EXPECT_EQ(held.failure, FetchResult::Failure::HeldBack) << c.name;
+            EXPECT_EQ(held.failure.kind, FetchFailure::Kind::HeldBack) << c.name;
             EXPECT_EQ(server.requestCount(QStringLiteral("/feed")), 1) << c.name;
             // The user showing the source is not held back.
             EXPECT_TRUE(load(fetcher, address, Kind::Plain).ok) << c.name;

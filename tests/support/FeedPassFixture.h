@@ -11,6 +11,9 @@
 #include "support/TempDatabase.h"
 
 #include <QString>
+#include <QTcpServer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,35 @@ class FeedPassFixture : public ::testing::Test {
 protected:
     FeedPassFixture() = default;
     explicit FeedPassFixture(NetworkFetcher::Limits limits) : fetcher(limits) {}
+
+    // Limits a test can run into quickly: half a second, 4 KiB.
+    static NetworkFetcher::Limits smallLimits()
+    {
+        NetworkFetcher::Limits limits;
+        limits.timeout = std::chrono::milliseconds(500);
+        limits.maxBytes = 4096;
+        return limits;
+    }
+
+    // An address on the loopback where nothing listens.
+    static QString closedAddress()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port);
+    }
+
+    QString serve(const QString &path, const QByteArray &body, int status = 200, int delayMs = 0)
+    {
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.status = status;
+        response.delayMs = delayMs;
+        server.setResponse(path, response);
+        return server.url(path);
+    }
 
     void SetUp() override
     {
