@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,15 +109,33 @@ bool trayIsUp(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wmChec
     return managed && owned;
 }
 
-// Whether anything the server sent is waiting, dropping all of it.
-bool dropEvents(xcb_connection_t *connection, xcb_generic_event_t *(*next)(xcb_connection_t *))
+// Waits until the server sends something, for at most a quarter second (a
+// change may come without an event), and shows `handle` all it sent; false
+// once the deadline has passed or the connection is lost.
+bool wakeOnEvents(xcb_connection_t *connection, Clock::time_point deadline,
+                  const std::function<void(const xcb_generic_event_t &)> &handle)
 {
-    bool any = false;
-    while (xcb_generic_event_t *event = next(connection)) {
-        free(event);
-        any = true;
+    if (xcb_connection_has_error(connection) || Clock::now() >= deadline)
+        return false;
+    xcb_generic_event_t *event = xcb_poll_for_queued_event(connection);
+    if (!event) {
+        pollfd woken{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&woken, 1, std::min(250, millisecondsUntil(deadline)));
+        event = xcb_poll_for_event(connection);
     }
-    return any;
+    for (; event; event = xcb_poll_for_event(connection)) {
+        handle(*event);
+        free(event);
+    }
+    return true;
+}
+
+const xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem ? screens.data : nullptr;
 }
 
 QString client(const QString &tool, const QStringList &arguments)
@@ -185,16 +204,13 @@ bool PrivateDesktop::startServer()
 
 // Windows mapped before the window manager manages them get no frame, state
 // or taskbar entry, and the program's icon needs the tray. Both show on the
-// root window, whose changes wake this wait; it looks again at least every
-// quarter second in case one comes without an event.
+// root window, whose changes wake this wait.
 bool PrivateDesktop::waitForTray()
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), &screenNumber);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = xcb_connection_has_error(connection) ? XCB_NONE : screens.data->root;
+    const xcb_screen_t *screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
+    const xcb_window_t root = screen ? screen->root : xcb_window_t(XCB_NONE);
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (root != XCB_NONE)
         xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
@@ -203,13 +219,8 @@ bool PrivateDesktop::waitForTray()
 
     const Clock::time_point deadline = Clock::now() + kWindowManagerWait;
     bool ready = false;
-    while (root != XCB_NONE && !xcb_connection_has_error(connection) && !ended(m_windowManager)
-           && !(ready = trayIsUp(connection, root, wmCheck, tray)) && Clock::now() < deadline) {
-        if (!dropEvents(connection, &xcb_poll_for_queued_event)) {
-            pollfd woken{xcb_get_file_descriptor(connection), POLLIN, 0};
-            ::poll(&woken, 1, std::min(250, millisecondsUntil(deadline)));
-        }
-        dropEvents(connection, &xcb_poll_for_event);
+    while (root != XCB_NONE && !ended(m_windowManager) && !(ready = trayIsUp(connection, root, wmCheck, tray))
+           && wakeOnEvents(connection, deadline, [](const xcb_generic_event_t &) {})) {
     }
     xcb_disconnect(connection);
     if (!ready)
@@ -247,6 +258,45 @@ void PrivateDesktop::enter(const QString &runtimeFolder) const
             qunsetenv(name.toLocal8Bit().constData());
     for (const QString &name : after.keys())
         qputenv(name.toLocal8Bit().constData(), after.value(name).toLocal8Bit());
+}
+
+// The window manager handles what it is sent in order: once it has answered a
+// frame-extents request for a window of our own, it has handled all that came
+// before. Qt's own requests reach the server first, and what the window manager
+// sent Qt meanwhile is handled after.
+void PrivateDesktop::settle()
+{
+    QGuiApplication::sync();
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    const xcb_screen_t *screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
+    if (screen) {
+        const xcb_window_t probe = xcb_generate_id(connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+        const Clock::time_point deadline = Clock::now() + 10s;
+        bool answered = false;
+        while (!answered && wakeOnEvents(connection, deadline, [&](const xcb_generic_event_t &event) {
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(&event);
+            answered = answered
+                || ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == probe && change->atom == extents);
+        })) {
+        }
+        xcb_destroy_window(connection, probe);
+    }
+    xcb_disconnect(connection);
+    QGuiApplication::sync();
 }
 
 QStringList PrivateDesktop::netWmState(WId window)

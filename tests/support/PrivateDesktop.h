@@ -42,6 +42,11 @@ public:
     // `runtimeFolder` as its XDG_RUNTIME_DIR.
     void enter(const QString &runtimeFolder) const;
 
+    // Returns once the window manager has handled all this process asked of it
+    // so far, and this process all the window manager told it meanwhile, with
+    // what that queued (once the QApplication exists).
+    static void settle();
+
     // What the window manager and the desktop see of a top-level window, read
     // with the X clients xprop and xwininfo (once the QApplication exists).
     // The atoms of its _NET_WM_STATE, such as "_NET_WM_STATE_SKIP_TASKBAR".
