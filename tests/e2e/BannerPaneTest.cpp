@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include <QSignalSpy>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -131,15 +132,27 @@ TEST_F(BannerPaneTest, LinksOfTheMakersPageOpenInTheBrowserAndThePaneStays)
     QWidget *surface = view()->focusProxy();
     ASSERT_NE(surface, nullptr);
 
-    const char *names[] = {"plain", "blank", "top"};
+    // A link for this window starts a load in the pane, let through or not; once
+    // that load has ended, the pane is where the link left it.
+    QList<QUrl> ended;
+    QObject::connect(view()->page(), &QWebEnginePage::loadingChanged, view(), [&](const QWebEngineLoadingInfo &info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            ended << info.url();
+    });
+    const struct {
+        const char *name;
+        bool forThisWindow;
+    } clicked[] = {{"plain", true}, {"blank", false}, {"top", true}};
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
+        SCOPED_TRACE(clicked[i].name);
+        const QUrl link(server.url(QStringLiteral("/elsewhere/%1").arg(QLatin1String(clicked[i].name))));
         QTest::mouseClick(surface, Qt::LeftButton, {}, centreOfLink(i));
         ASSERT_TRUE(waitUntil([&] { return opened.size() == i + 1; }, 20s)) << "the link did not reach the browser";
-        EXPECT_EQ(opened[i], QUrl(server.url(QStringLiteral("/elsewhere/%1").arg(QLatin1String(names[i])))));
+        EXPECT_EQ(opened[i], link);
+        if (clicked[i].forThisWindow)
+            ASSERT_TRUE(waitUntil([&] { return ended.contains(link); }, 20s)) << "the pane's load of the link never ended";
+        EXPECT_EQ(view()->url(), banner);
     }
-    QTest::qWait(300);
-    EXPECT_EQ(view()->url(), banner);
     EXPECT_EQ(evaluate(view(), QStringLiteral("document.links.length")).toInt(), 3);
     EXPECT_EQ(server.requestCount(QStringLiteral("/elsewhere/plain")) + server.requestCount(QStringLiteral("/elsewhere/blank"))
                   + server.requestCount(QStringLiteral("/elsewhere/top")),

@@ -34,15 +34,14 @@ bool seen(QWidget *window)
     return PrivateDesktop::isViewable(window->winId()) && !PrivateDesktop::netWmState(window->winId()).contains(kHidden);
 }
 
-// The window stays as it is for a while: nothing queued takes it away again.
+// Nothing queued takes the window away again: once the window manager and the
+// program have each handled what the other sent, twice over (an answer may ask
+// something in turn), it is still there.
 bool staysSeen(QWidget *window)
 {
-    for (int i = 0; i < 6; ++i) {
-        QTest::qWait(250);
-        if (!seen(window))
-            return false;
-    }
-    return true;
+    PrivateDesktop::settle();
+    PrivateDesktop::settle();
+    return window->isVisible() && seen(window);
 }
 
 bool waitSeen(QWidget *window)
@@ -70,7 +69,7 @@ void clickFirstSource(TestApplication &program)
 }
 
 // Where Qt has the window's client area and where the X server has it agree.
-// The window manager's word on a new window comes around its mapping: let it arrive first.
+// The window manager's word on a new window comes around its mapping: let it arrive first (settle).
 bool whereTheDesktopHasIt(QWidget *window)
 {
     const QPoint origin = PrivateDesktop::origin(window->winId());
@@ -238,7 +237,7 @@ TEST_F(DesktopWindowsTest, EveryWindowIsWhereTheDesktopHasIt)
         SCOPED_TRACE(w.name);
         ASSERT_NE(w.window, nullptr);
         ASSERT_TRUE(waitSeen(w.window));
-        QTest::qWait(300);
+        PrivateDesktop::settle();
         EXPECT_TRUE(waitUntil([&] { return whereTheDesktopHasIt(w.window); }, 5s))
             << "Qt has " << ::testing::PrintToString(w.window->geometry()) << ", the X server "
             << ::testing::PrintToString(PrivateDesktop::origin(w.window->winId()));
@@ -268,8 +267,10 @@ TEST_F(DesktopWindowsTest, TheSourcesListMenuOpensAtThePointer)
     auto *list = sources->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
     ASSERT_NE(list, nullptr);
 
+    // The click goes where the X server has the window: Qt must have it there too.
+    PrivateDesktop::settle();
+    ASSERT_TRUE(waitUntil([&] { return whereTheDesktopHasIt(sources); }, 5s));
     const QPoint at = PrivateDesktop::origin(sources->winId()) + list->viewport()->mapTo(sources, QPoint(60, 40));
-    QTest::qWait(300);
     PrivateDesktop::rightClick(sources->winId(), at);
     QMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -2,6 +2,7 @@
 #include "store/DatabaseView.h"
 #include "support/HostileFeeds.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/Wait.h"
@@ -14,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -34,11 +34,6 @@ namespace {
 
 const QString kSourceName = QStringLiteral("端到端");
 
-QString findTool(const QString &name)
-{
-    return QStandardPaths::findExecutable(name);
-}
-
 // A child ends with the test even when ctest kills the test on its timeout,
 // so no X server or program outlives it.
 void tieToTest(QProcess &process)
@@ -56,106 +51,6 @@ void stop(QProcess &process)
         process.waitForFinished(3000);
     }
 }
-
-// Output of a short X client run on the display, or empty when it fails.
-QString runClient(const QString &tool, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess client;
-    client.setProcessEnvironment(env);
-    client.start(tool, arguments);
-    if (!client.waitForFinished(3000)) {
-        stop(client);
-        return {};
-    }
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(client.readAllStandardOutput());
-}
-
-// A private X server with a window manager that has a system tray.
-class Desktop {
-public:
-    ~Desktop()
-    {
-        stop(m_windowManager);
-        stop(m_server);
-    }
-
-    // Fails the test (with the reason) when the desktop cannot be brought up.
-    void start(const QProcessEnvironment &env)
-    {
-        const QString xvfb = findTool(QStringLiteral("Xvfb"));
-        const QString icewm = findTool(QStringLiteral("icewm"));
-        const QString xprop = findTool(QStringLiteral("xprop"));
-        const QString xwininfo = findTool(QStringLiteral("xwininfo"));
-        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed (Debian package xvfb)";
-        ASSERT_FALSE(icewm.isEmpty()) << "icewm is not installed (Debian package icewm)";
-        ASSERT_FALSE(xprop.isEmpty() || xwininfo.isEmpty()) << "xprop/xwininfo are not installed (Debian package x11-utils)";
-
-        ASSERT_NO_FATAL_FAILURE(startServer(xvfb));
-
-        m_env = env;
-        m_env.insert(QStringLiteral("DISPLAY"), display());
-        m_windowManager.setProcessEnvironment(m_env);
-        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-        tieToTest(m_windowManager);
-        m_windowManager.start(icewm, {});
-        ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "icewm did not start";
-
-        // The program's icon needs a tray to go into: wait until icewm has put it up
-        // (slowly when the whole suite brings up its desktops at once).
-        const bool ready = waitUntil(
-            [&] {
-                return runClient(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, m_env)
-                           .contains(QStringLiteral("window id"))
-                    && runClient(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")}, m_env)
-                           .contains(QStringLiteral("\"SystemTray\""));
-            },
-            20s);
-        ASSERT_TRUE(ready) << "icewm and its tray did not come up within 20 s";
-    }
-
-    QString display() const { return QStringLiteral(":%1").arg(m_display); }
-    // The environment the desktop was started with, pointing at its display.
-    QProcessEnvironment environment() const { return m_env; }
-
-private:
-    static bool displayInUse(int n)
-    {
-        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));
-    }
-
-    // Xvfb writes its display number to -displayfd once it accepts connections.
-    void startServer(const QString &xvfb)
-    {
-        for (int n = 90; n < 190; ++n) {
-            if (displayInUse(n))
-                continue;
-            m_server.setProcessChannelMode(QProcess::SeparateChannels);
-            tieToTest(m_server);
-            m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                  QStringLiteral("-displayfd"), QStringLiteral("1")});
-            const bool announced = waitUntil(
-                [&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 10s);
-            if (announced && m_server.canReadLine() && m_server.readLine().trimmed() == QByteArray::number(n)) {
-                m_display = n;
-                return;
-            }
-            // Another server took the number meanwhile: try the next one.
-            stop(m_server);
-        }
-        FAIL() << "could not start Xvfb on any display from :90 to :189: "
-               << m_server.readAllStandardError().toStdString();
-    }
-
-    QProcess m_server;
-    QProcess m_windowManager;
-    QProcessEnvironment m_env;
-    int m_display = -1;
-};
 
 // A connection of the test's own to the program's database file.
 class SideConnection {
@@ -256,7 +151,7 @@ struct Installation {
         ini.write("[addresses]\nbanner=" + bannerAddress.toUtf8() + '\n');
     }
 
-    // Private home, configuration, cache and runtime folders and no proxy, so every load goes straight to the loopback server.
+    // Private home, configuration, cache and runtime folders; the desktop adds no proxy, so every load goes straight to the loopback server.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -267,14 +162,6 @@ struct Installation {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        for (const char *proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            env.remove(QString::fromLatin1(proxy));
-        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
-        env.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
         return env;
     }
 };
@@ -322,15 +209,15 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
     Installation installed;
     ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
 
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
 
     // Started from elsewhere, the program must still find the files beside it.
     const QString elsewhere = installed.dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     Program program;
     program.process.setWorkingDirectory(elsewhere);
-    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment(installed.environment())));
 
     const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
                                kSourceName + QStringLiteral("2")};
@@ -396,10 +283,10 @@ TEST(ReaderEndToEndTest, TerminatedInTheMiddleOfAPassItEndsCleanly)
                             {QStringLiteral("迟"), server.url(QStringLiteral("/late.xml"))}))
             << db.error();
     }
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
     Program program;
-    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment(installed.environment())));
 
     // The first big source stored: the others are being stored now.
     {
@@ -454,10 +341,10 @@ QString readText(const QString &path)
 
 // Starts the program, waits until its database holds the feed's items and
 // `fetched` holds, and ends it.
-void startAndRead(Program &program, const Desktop &desktop, const QString &executable, const QString &database,
-                  const QStringList &expected, const std::function<bool()> &fetched)
+void startAndRead(Program &program, const QProcessEnvironment &onDesktop, const QString &executable,
+                  const QString &database, const QStringList &expected, const std::function<bool()> &fetched)
 {
-    ASSERT_NO_FATAL_FAILURE(program.start(executable, desktop.environment()));
+    ASSERT_NO_FATAL_FAILURE(program.start(executable, onDesktop));
     QStringList stored;
     waitUntil(
         [&] {
@@ -530,13 +417,13 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
                   + server.url(QStringLiteral("/promotions.xml")).toUtf8() + '\n');
     }
 
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(desktop.start(home.environment()));
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
     const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
                                kSourceName + QStringLiteral("2")};
     {
         Program first;
-        ASSERT_NO_FATAL_FAILURE(startAndRead(first, desktop, executable, database, expected, [] { return true; }));
+        ASSERT_NO_FATAL_FAILURE(startAndRead(first, desktop.environment(home.environment()), executable, database, expected, [] { return true; }));
     }
     EXPECT_TRUE(QFileInfo(dataFolder + QStringLiteral("/rss源地址.txt")).isFile());
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/rss.mdb")));
@@ -551,7 +438,7 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
     const int fetched = server.requestCount(QStringLiteral("/feed.xml"));
     {
         Program second;
-        ASSERT_NO_FATAL_FAILURE(startAndRead(second, desktop, executable, database, expected,
+        ASSERT_NO_FATAL_FAILURE(startAndRead(second, desktop.environment(home.environment()), executable, database, expected,
                                              [&] { return server.requestCount(QStringLiteral("/feed.xml")) > fetched; }));
     }
     EXPECT_EQ(server.requestCount(QStringLiteral("/later.xml")), 0);
@@ -581,12 +468,12 @@ TEST(ReaderEndToEndTest, ReadsThroughTheProxyItsSettingsFileNames)
         ASSERT_TRUE(ini.open(QIODevice::Append | QIODevice::Text));
         ini.write("[network]\nproxy=http://127.0.0.1:" + QByteArray::number(proxy.port()) + '\n');
     }
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
     const QStringList expected{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
                                kSourceName + QStringLiteral("2")};
     Program program;
-    ASSERT_NO_FATAL_FAILURE(startAndRead(program, desktop, installed.executable, installed.database, expected,
+    ASSERT_NO_FATAL_FAILURE(startAndRead(program, desktop.environment(installed.environment()), installed.executable, installed.database, expected,
                                          [&] { return proxy.requestCount(QStringLiteral("/feed.xml")) > 0; }));
     EXPECT_TRUE(proxy.lastRequestHead(QStringLiteral("/feed.xml")).startsWith("GET " + feed.toUtf8() + " HTTP/1.1"))
         << proxy.lastRequestHead(QStringLiteral("/feed.xml")).toStdString();
@@ -693,15 +580,15 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
         QStringLiteral("after:after1"), QStringLiteral("after:after2"),
     };
 
-    Desktop desktop;
-    ASSERT_NO_FATAL_FAILURE(desktop.start(installed.environment()));
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
     // Generous for an idle event loop on a loaded machine, and well below the
     // 8 to 18 s one of these documents once cost the thread that parsed it.
     constexpr auto kHeld = 5s;
     GuiWatch gui(desktop.display(), kHeld);
     ASSERT_TRUE(gui.isConnected()) << "cannot connect to " << desktop.display().toStdString();
     Program program;
-    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment()));
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, desktop.environment(installed.environment())));
 
     QStringList stored;
     {

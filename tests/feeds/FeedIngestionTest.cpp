@@ -86,7 +86,7 @@ TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder
     LoopbackHttpServer server;
     LoopbackHttpServer::Response slow;
     slow.body = rssDocumentOf(QStringLiteral("slow"), 2);
-    slow.delayMs = 400;
+    slow.delayMs = 2000;
     server.setResponse(QStringLiteral("/slow.xml"), slow);
     LoopbackHttpServer::Response fast;
     fast.body = rssDocumentOf(QStringLiteral("fast"), 3);
@@ -96,21 +96,25 @@ TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder
     QList<NewsListRow> shown;
     bool done = false;
     ingestion.RssXmlPrase(server.url(QStringLiteral("/slow.xml")), QStringLiteral("1"), [&](const QList<NewsListRow> &) { ++slowCalls; });
+    // Superseded while the server holds its answer back: unfinished for certain.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/slow.xml")) == 1; }));
     ingestion.RssXmlPrase(server.url(QStringLiteral("/fast.xml")), QStringLiteral("2"), [&](const QList<NewsListRow> &rows) {
         shown = rows;
         done = true;
     });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    QTest::qWait(600);
-    EXPECT_EQ(slowCalls, 0);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[2].title, QStringLiteral("fast2"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where id='2'")).toInt(), 3);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where id='1'")).toInt(), 0);
 
+    // The slow answer is out (or its request dropped) before the next request
+    // starts: had it not been dropped, its callback would come before that one's.
+    ASSERT_TRUE(waitUntil([&] { return server.inFlight() == 0; }));
     bool failed = false;
     ingestion.RssXmlPrase(server.url(QStringLiteral("/missing.xml")), QStringLiteral("3"), [&](const QList<NewsListRow> &rows) {
         failed = rows.isEmpty();
     });
     EXPECT_TRUE(waitUntil([&] { return failed; }));
+    EXPECT_EQ(slowCalls, 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss where id='1'")).toInt(), 0);
 }

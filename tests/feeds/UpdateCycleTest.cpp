@@ -130,7 +130,8 @@ TEST_F(UpdateCycleTest, RegularPassesComeOnTheFifthThenEveryFourthTick)
     for (int tick = 0; tick < 4; ++tick)
         cycle.onTimer2();
     EXPECT_EQ(cycle.Timer2Ticks(), 5);
-    QTest::qWait(50);
+    // A tick starts its pass at once, or not at all.
+    EXPECT_FALSE(cycle.passRunning());
     EXPECT_EQ(server.totalRequests(), 1);
     EXPECT_FALSE(passThrough(&UpdateCycle::onTimer2));   // the fifth tick: nothing new
     EXPECT_EQ(server.totalRequests(), 2);
@@ -221,7 +222,11 @@ TEST_F(UpdateCycleTest, NoPassStartsWhileOneStillRuns)
     for (int tick = 0; tick < 9; ++tick)
         cycle.onTimer2();
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    QTest::qWait(700);
+    // A pass begun beside the first, or after it for the ticks that came
+    // meanwhile, would still be running, or its request still be held.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cycle.passRunning());
+    EXPECT_TRUE(waitUntil([&] { return server.inFlight() == 0; }));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(server.requestCount(QStringLiteral("/slow.xml")), 1);
     EXPECT_EQ(newItems.count(), 1);

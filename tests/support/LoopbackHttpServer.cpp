@@ -426,6 +426,12 @@ void LoopbackHttpServer::recordAnswered()
     --m_inFlight;
 }
 
+int LoopbackHttpServer::inFlight() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inFlight;
+}
+
 int LoopbackHttpServer::peakInFlight() const
 {
     QMutexLocker lock(&m_mutex);

@@ -55,6 +55,8 @@ public:
 
     int requestCount(const QString &path) const;
     int totalRequests() const;
+    // Requests received and not answered yet (nor dropped by the client).
+    int inFlight() const;
     // The most requests ever held at once: received, not yet answered (nor
     // dropped by the client). The client cannot send another on a freed slot
     // before this server has answered, so the count has no race with it.

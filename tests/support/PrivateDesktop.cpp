@@ -1,18 +1,15 @@
 #include "support/PrivateDesktop.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -27,9 +24,34 @@ namespace hyt::test {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A command line or environment as exec takes it, made before the fork: the
+// child of a process with threads may only call what is safe in a signal handler.
+class CStrings {
+public:
+    explicit CStrings(const QStringList &parts)
+    {
+        for (const QString &part : parts)
+            m_text.push_back(part.toLocal8Bit().toStdString());
+        for (std::string &text : m_text)
+            m_pointers.push_back(text.data());
+        m_pointers.push_back(nullptr);
+    }
+    char **data() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_text;
+    std::vector<char *> m_pointers;
+};
+
 // Starts a program whose end is tied to ours; -1 when it cannot be started.
-pid_t startChild(const std::vector<std::string> &command, int keepFd = -1)
+pid_t startChild(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                 int keepFd = -1)
 {
+    CStrings argv(QStringList{program} + arguments);
+    CStrings envp(env.toStringList());
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
@@ -41,11 +63,7 @@ pid_t startChild(const std::vector<std::string> &command, int keepFd = -1)
             ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
     }
-    std::vector<char *> argv;
-    for (const std::string &part : command)
-        argv.push_back(const_cast<char *>(part.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
+    ::execve(argv.data()[0], argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -57,18 +75,67 @@ void stopChild(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
-// Output of a short command, empty when it fails.
-std::string output(const std::string &command)
+bool ended(pid_t pid)
 {
-    std::string text;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    return ::pclose(pipe) == 0 ? text : std::string();
+    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    return int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// The window manager has said it manages the screen, and the tray has an owner.
+bool trayIsUp(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wmCheck, xcb_atom_t tray)
+{
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, wmCheck, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managed = property && xcb_get_property_value_length(property) == 4
+        && *static_cast<const xcb_window_t *>(xcb_get_property_value(property)) != XCB_NONE;
+    free(property);
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, tray), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return managed && owned;
+}
+
+// Waits until the server sends something, for at most a quarter second (a
+// change may come without an event), and shows `handle` all it sent; false
+// once the deadline has passed or the connection is lost.
+bool wakeOnEvents(xcb_connection_t *connection, Clock::time_point deadline,
+                  const std::function<void(const xcb_generic_event_t &)> &handle)
+{
+    if (xcb_connection_has_error(connection) || Clock::now() >= deadline)
+        return false;
+    xcb_generic_event_t *event = xcb_poll_for_queued_event(connection);
+    if (!event) {
+        pollfd woken{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&woken, 1, std::min(250, millisecondsUntil(deadline)));
+        event = xcb_poll_for_event(connection);
+    }
+    for (; event; event = xcb_poll_for_event(connection)) {
+        handle(*event);
+        free(event);
+    }
+    return true;
+}
+
+const xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem ? screens.data : nullptr;
 }
 
 QString client(const QString &tool, const QStringList &arguments)
@@ -83,14 +150,6 @@ QString client(const QString &tool, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-bool listingOnly(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 PrivateDesktop::~PrivateDesktop()
@@ -99,55 +158,145 @@ PrivateDesktop::~PrivateDesktop()
     stopChild(m_server);
 }
 
-bool PrivateDesktop::start(const std::string &runtimeFolder)
+bool PrivateDesktop::start()
 {
-    // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
-    // HYT_XVFB_SCREEN gives another screen size (runs at a higher scale factor need room).
+    const QString icewm = QStandardPaths::findExecutable(QStringLiteral("icewm"));
+    if (icewm.isEmpty()) {
+        m_error = QStringLiteral("icewm is not installed (Debian package icewm)");
+        return false;
+    }
+    if (!startServer())
+        return false;
+    m_windowManager = startChild(icewm, {}, environment());
+    return waitForTray();
+}
+
+// Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+bool PrivateDesktop::startServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     int fds[2];
-    if (::pipe(fds) != 0) {
-        m_error = "no pipe";
+    if (xvfb.isEmpty() || ::pipe(fds) != 0) {
+        m_error = QStringLiteral("could not start Xvfb (Debian package xvfb)");
         return false;
     }
-    const char *size = std::getenv("HYT_XVFB_SCREEN");
-    m_server = startChild({"Xvfb", "-screen", "0", size && *size ? size : "1280x800x24", "-nolisten", "tcp",
-                           "-displayfd", std::to_string(fds[1])},
-                          fds[1]);
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const QString size = qEnvironmentVariable("HYT_XVFB_SCREEN", QStringLiteral("1280x800x24"));
+    m_server = startChild(xvfb,
+                          {QStringLiteral("-screen"), QStringLiteral("0"), size, QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-displayfd"), QString::number(fds[1])},
+                          QProcessEnvironment::systemEnvironment(), fds[1]);
     ::close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
+    const Clock::time_point deadline = Clock::now() + kWindowManagerWait;
+    QString number;
+    pollfd announced{fds[0], POLLIN, 0};
     char c = 0;
-    while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    while (::poll(&announced, 1, millisecondsUntil(deadline)) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += QLatin1Char(c);
     ::close(fds[0]);
-    if (number.empty()) {
-        m_error = "could not start Xvfb (Debian package xvfb)";
+    if (number.isEmpty()) {
+        m_error = QStringLiteral("Xvfb did not come up (Debian package xvfb)");
         return false;
     }
-    m_display = ':' + number;
+    m_display = u':' + number;
+    return true;
+}
 
-    ::setenv("DISPLAY", m_display.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-    if (::geteuid() == 0)
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    for (const char *proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        ::unsetenv(proxy);
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+// Windows mapped before the window manager manages them get no frame, state
+// or taskbar entry, and the program's icon needs the tray. Both show on the
+// root window, whose changes wake this wait.
+bool PrivateDesktop::waitForTray()
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), &screenNumber);
+    const xcb_screen_t *screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
+    const xcb_window_t root = screen ? screen->root : xcb_window_t(XCB_NONE);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (root != XCB_NONE)
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t wmCheck = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t tray = atom(connection, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber));
 
-    m_windowManager = startChild({"icewm"});
-    // Windows mapped before the window manager manages them would get no frame, state or taskbar entry.
-    for (int i = 0; i < 100; ++i) {
-        if (output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos
-            && output("xwininfo -root -tree 2>/dev/null").find("\"SystemTray\"") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point deadline = Clock::now() + kWindowManagerWait;
+    bool ready = false;
+    while (root != XCB_NONE && !ended(m_windowManager) && !(ready = trayIsUp(connection, root, wmCheck, tray))
+           && wakeOnEvents(connection, deadline, [](const xcb_generic_event_t &) {})) {
     }
-    m_error = "icewm and its tray did not come up within 10 s (Debian packages icewm, x11-utils)";
-    return false;
+    xcb_disconnect(connection);
+    if (!ready)
+        m_error = QStringLiteral("icewm and its tray did not come up on %1 within %2 s (Debian packages icewm, xvfb)")
+                      .arg(m_display)
+                      .arg(kWindowManagerWait.count());
+    return ready;
+}
+
+QProcessEnvironment PrivateDesktop::environment(QProcessEnvironment base) const
+{
+    base.insert(QStringLiteral("DISPLAY"), m_display);
+    base.remove(QStringLiteral("XAUTHORITY"));
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    base.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    base.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    base.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    for (const char *proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        base.remove(QString::fromLatin1(proxy));
+    base.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+    base.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
+    return base;
+}
+
+void PrivateDesktop::enter(const QString &runtimeFolder) const
+{
+    const QProcessEnvironment before = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment after = environment(before);
+    after.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    // The web engine in this process, unlike the program, has nobody to tell it that root has no sandbox.
+    if (::geteuid() == 0)
+        after.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    for (const QString &name : before.keys())
+        if (!after.contains(name))
+            qunsetenv(name.toLocal8Bit().constData());
+    for (const QString &name : after.keys())
+        qputenv(name.toLocal8Bit().constData(), after.value(name).toLocal8Bit());
+}
+
+// The window manager handles what it is sent in order: once it has answered a
+// frame-extents request for a window of our own, it has handled all that came
+// before. Qt's own requests reach the server first, and what the window manager
+// sent Qt meanwhile is handled after.
+void PrivateDesktop::settle()
+{
+    QGuiApplication::sync();
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    const xcb_screen_t *screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
+    if (screen) {
+        const xcb_window_t probe = xcb_generate_id(connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+        const Clock::time_point deadline = Clock::now() + 10s;
+        bool answered = false;
+        while (!answered && wakeOnEvents(connection, deadline, [&](const xcb_generic_event_t &event) {
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(&event);
+            answered = answered
+                || ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == probe && change->atom == extents);
+        })) {
+        }
+        xcb_destroy_window(connection, probe);
+    }
+    xcb_disconnect(connection);
+    QGuiApplication::sync();
 }
 
 QStringList PrivateDesktop::netWmState(WId window)
@@ -185,19 +334,16 @@ void PrivateDesktop::iconify(WId window)
     if (!x11)
         return;
     xcb_connection_t *connection = x11->connection();
-    const char name[] = "WM_CHANGE_STATE";
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom)
+    const xcb_atom_t changeState = atom(connection, "WM_CHANGE_STATE");
+    if (changeState == XCB_ATOM_NONE)
         return;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = xcb_window_t(window);
-    message.type = atom->atom;
+    message.type = changeState;
     message.data.data32[0] = 3;   // IconicState
-    free(atom);
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
@@ -232,26 +378,6 @@ void PrivateDesktop::rightClick(WId window, const QPoint &at)
                        reinterpret_cast<const char *>(&event));
     }
     xcb_flush(connection);
-}
-
-int runOnPrivateDesktop(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (listingOnly(argc, argv))
-        return RUN_ALL_TESTS();
-
-    QTemporaryDir runtime;
-    if (!runtime.isValid())
-        return 1;
-    PrivateDesktop desktop;
-    if (!desktop.start(runtime.path().toStdString())) {
-        std::fprintf(stderr, "%s\n", desktop.error().c_str());
-        return 1;
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
 }
 
 } // namespace hyt::test

@@ -1,31 +1,51 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QWindow>
 
-#include <string>
+#include <chrono>
 
 #include <sys/types.h>
 
 namespace hyt::test {
 
 // A private X server (Xvfb) with a window manager that has a taskbar and a
-// tray (icewm), for tests that need the real desktop. Its screen is 1280 × 800
-// × 24, or the size HYT_XVFB_SCREEN names ("2560x1600x24"). It is brought up before
-// the QApplication exists and points this process at it (DISPLAY, the xcb
-// platform, private runtime folder, no proxy); its children end with the test.
+// tray (icewm), for every test that needs the real desktop: this process can
+// move onto it before its QApplication exists (enter), and programs the test
+// starts get its environment. Its screen is 1280 × 800 × 24, or the size
+// HYT_XVFB_SCREEN names ("2560x1600x24"). Its children end with the test,
+// even when ctest kills the test on its timeout.
 class PrivateDesktop {
 public:
+    // How long the window manager may take to put up its tray: a full parallel
+    // run brings up many desktops at once on a loaded machine.
+    static constexpr std::chrono::seconds kWindowManagerWait{30};
+
     PrivateDesktop() = default;
     ~PrivateDesktop();
     PrivateDesktop(const PrivateDesktop &) = delete;
     PrivateDesktop &operator=(const PrivateDesktop &) = delete;
 
-    // False, with the reason in error(), when the desktop cannot be brought up.
-    bool start(const std::string &runtimeFolder);
-    const std::string &display() const { return m_display; }
-    const std::string &error() const { return m_error; }
+    // Brings the server and the window manager up and returns once the tray
+    // is there; false, with the reason in error(), when it cannot.
+    bool start();
+    const QString &display() const { return m_display; }
+    const QString &error() const { return m_error; }
+
+    // `base` pointed at this desktop, for a program started on it: its DISPLAY
+    // (the server takes no cookie, so no XAUTHORITY), the xcb platform, no
+    // Wayland, session bus or proxy, and the web engine without a GPU.
+    QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    // Points this process at the desktop, before its QApplication exists, with
+    // `runtimeFolder` as its XDG_RUNTIME_DIR.
+    void enter(const QString &runtimeFolder) const;
+
+    // Returns once the window manager has handled all this process asked of it
+    // so far, and this process all the window manager told it meanwhile, with
+    // what that queued (once the QApplication exists).
+    static void settle();
 
     // What the window manager and the desktop see of a top-level window, read
     // with the X clients xprop and xwininfo (once the QApplication exists).
@@ -44,14 +64,13 @@ public:
     static void rightClick(WId window, const QPoint &at);
 
 private:
+    bool startServer();
+    bool waitForTray();
+
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
-    std::string m_display;
-    std::string m_error;
+    QString m_display;
+    QString m_error;
 };
-
-// A main for desktop test executables: brings the desktop up, then runs every
-// test inside a QApplication on it.
-int runOnPrivateDesktop(int argc, char **argv);
 
 } // namespace hyt::test
