@@ -149,8 +149,9 @@ TEST_F(BannerPaneTest, LinksOfTheMakersPageOpenInTheBrowserAndThePaneStays)
         QTest::mouseClick(surface, Qt::LeftButton, {}, centreOfLink(i));
         ASSERT_TRUE(waitUntil([&] { return opened.size() == i + 1; }, 20s)) << "the link did not reach the browser";
         EXPECT_EQ(opened[i], link);
-        if (clicked[i].forThisWindow)
+        if (clicked[i].forThisWindow) {
             ASSERT_TRUE(waitUntil([&] { return ended.contains(link); }, 20s)) << "the pane's load of the link never ended";
+        }
         EXPECT_EQ(view()->url(), banner);
     }
     EXPECT_EQ(evaluate(view(), QStringLiteral("document.links.length")).toInt(), 3);
