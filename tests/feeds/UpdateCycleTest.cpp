@@ -144,6 +144,25 @@ TEST_F(UpdateCycleTest, RegularPassesComeOnTheFifthThenEveryFourthTick)
     EXPECT_EQ(server.totalRequests(), 3);
 }
 
+TEST_F(UpdateCycleTest, ARegularPassThatFindsItemsStopsTheRunningCycleAndBlinks)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/feed.xml"), rssDocumentOf(QStringLiteral("old"), 1));
+    ASSERT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    cycle.clearPopupPending();
+    cycle.popupClosed();
+    ASSERT_TRUE(cycle.Timer2().isActive());
+
+    LoopbackHttpServer::Response fresh;
+    fresh.body = rssDocumentOf(QStringLiteral("new"), 1);
+    server.setResponse(QStringLiteral("/feed.xml"), fresh);
+    for (int tick = 0; tick < 4; ++tick)
+        cycle.onTimer2();
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer2));
+    EXPECT_FALSE(cycle.Timer2().isActive()) << "the cycle waits for the popup";
+    EXPECT_TRUE(cycle.Timer1().isActive());
+    EXPECT_EQ(cycle.PopupPending(), -1);
+}
+
 TEST_F(UpdateCycleTest, TickDuringAPassOnlyRaisesTheCounter)
 {
     addSource(QStringLiteral("源"), QStringLiteral("/slow.xml"), rssDocumentOf(QStringLiteral("s"), 1), 300);
