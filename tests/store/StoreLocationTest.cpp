@@ -1,12 +1,19 @@
 #include "store/StoreLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace hyt;
 
@@ -83,5 +90,72 @@ TEST_F(StoreLocationTest, WithoutAnyDeliveredFileAWritableFolderIsUsedAsItIs)
     EXPECT_EQ(location.folder(), at(QStringLiteral("bare")));
     EXPECT_TRUE(location.deliveredFolder().isEmpty());
 }
+
+
+#ifdef Q_OS_UNIX
+// Rights only a user without root's show: a read-only installed file and a
+// folder nobody may write. Root writes either, so as root these cases run
+// again as an unprivileged user (below).
+class StoreLocationAsAUser : public StoreLocationTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "root may write anything: run as a user by StoreLocationTest.CasesOfRightsRunAsAUser";
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        // A folder made unwritable must be writable again to be removed.
+        for (const QString &folder : {at(QStringLiteral("locked")), at(QStringLiteral("prefix/share/hongyuetai"))})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+TEST_F(StoreLocationAsAUser, TheUsersCopyOfAReadOnlyDeliveredDatabaseIsTheUsersToWrite)
+{
+    const QString delivered = at(QStringLiteral("prefix/share/hongyuetai/rss.mdb"));
+    writeFile(delivered, "delivered");
+    QDir().mkpath(at(QStringLiteral("prefix/bin")));
+    ASSERT_TRUE(QFile::setPermissions(delivered, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_FALSE(QFileInfo(delivered).isWritable());
+    const StoreLocation location = StoreLocation::choose(at(QStringLiteral("prefix/bin")), at(QStringLiteral("home/data")),
+                                                         at(QStringLiteral("prefix/share/hongyuetai")));
+    ASSERT_TRUE(location.provide());
+    QFile copy(location.databasePath());
+    EXPECT_TRUE(copy.open(QIODevice::ReadWrite)) << "the copy kept the installed file's read-only mode";
+}
+
+TEST_F(StoreLocationAsAUser, AProgramFolderThatCannotBeWrittenLeavesTheFilesInTheUsersDataFolder)
+{
+    const QString folder = at(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_FALSE(QFileInfo(folder).isWritable());
+    const StoreLocation location = StoreLocation::choose(folder, at(QStringLiteral("data")),
+                                                         at(QStringLiteral("share/hongyuetai")));
+    EXPECT_EQ(location.folder(), at(QStringLiteral("data")));
+}
+
+TEST(StoreLocationRights, CasesOfRightsRunAsAUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: StoreLocationAsAUser runs as it is";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    // A throw-away user: nobody's uid and group, no supplementary groups.
+    QProcess user;
+    user.setProcessChannelMode(QProcess::MergedChannels);
+    user.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=StoreLocationAsAUser.*")});
+    ASSERT_TRUE(user.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(user.readAll());
+    if (output.contains(QStringLiteral("Permission denied")))
+        GTEST_SKIP() << "this test program cannot be run by another user here: " << output.toStdString();
+    EXPECT_EQ(user.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests."))) << output.toStdString();
+}
+#endif
 
 } // namespace
