@@ -3,32 +3,15 @@
 #include "app/OpmlCommand.h"
 #include "app/TerminationWatcher.h"
 #include "mainwindow/ProgramIcons.h"
+#include "platform/ProcessEnd.h"
 
 #include <QApplication>
-
-#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
-
-// The exit code, once every window, the worker and the database are closed.
-// On Windows the process ends right there: unloading libstdc++ afterwards
-// was seen to wait for ever (under Wine) on a lock that a thread ended by
-// ExitProcess still held, leaving a reader without windows running.
-int endProcess(int code)
-{
-    std::fflush(nullptr);
-#ifdef Q_OS_WIN
-    TerminateProcess(GetCurrentProcess(), UINT(code));
-#endif
-    return code;
-}
 
 int runReader(int argc, char **argv)
 {
@@ -61,6 +44,6 @@ int main(int argc, char **argv)
 {
     // Scripts move feed lists without a desktop: no window, no tray.
     if (hyt::OpmlCommand::asked(argc, argv))
-        return endProcess(hyt::OpmlCommand::run(argc, argv));
-    return endProcess(runReader(argc, argv));
+        return hyt::ProcessEnd::now(hyt::OpmlCommand::run(argc, argv));
+    return hyt::ProcessEnd::now(runReader(argc, argv));
 }

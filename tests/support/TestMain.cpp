@@ -1,4 +1,4 @@
-#include "support/TestExit.h"
+#include "platform/ProcessEnd.h"
 
 #include <QCoreApplication>
 
@@ -13,5 +13,5 @@ int main(int argc, char **argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    return hyt::test::endTests(result);
+    return hyt::ProcessEnd::now(result);
 }
