@@ -290,60 +290,17 @@ TEST_F(UpdateCycleTest, KeywordSourcesAreReadWithTheWholeWordEncoded)
     EXPECT_EQ(newItems.count(), 2);
 }
 
-namespace {
-
-// The real fetcher, counting the pass loads set out through it.
-class CountingFetcher : public Fetcher {
-public:
-    std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override
-    {
-        return m_real.fetch(address, std::move(done));
-    }
-    std::shared_ptr<FetchTicket> fetchForPass(const QString &address, Done done) override
-    {
-        ++passLoads;
-        return m_real.fetchForPass(address, std::move(done));
-    }
-    int passLoads = 0;
-
-private:
-    NetworkFetcher m_real;
-};
-
-} // namespace
-
-TEST(UpdateCyclePassStart, ManySourcesAreSetOutFiftyAtATurnOfTheEventLoop)
+TEST_F(UpdateCycleTest, ManySourcesAreSetOutFiftyAtATurnOfTheEventLoop)
 {
-    TempDatabase db;
-    // The delivered sources are on the internet: none of them may be read here.
-    db.exec(QStringLiteral("delete from rssid"));
-    LoopbackHttpServer server;
-    LoopbackHttpServer::Response feed;
-    feed.body = rssDocumentOf(QStringLiteral("同"), 1);
     constexpr int kSources = 120;
-    for (int i = 0; i < kSources; ++i) {
-        const QString path = QStringLiteral("/f%1.xml").arg(i);
-        server.setResponse(path, feed);
-        db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源%1', '%2', -1, 0)").arg(i).arg(server.url(path)));
-    }
-    DatabaseView items;
-    DatabaseView sources;
-    items.setDatabaseName(db.path());
-    items.setRecordSource(QStringLiteral("newrss"));
-    sources.setDatabaseName(db.path());
-    sources.setRecordSource(QStringLiteral("rssid"));
-    NewItems newItems;
-    CountingFetcher fetcher;
-    FeedReader reader{fetcher};
-    FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems};
-    cycle.resetSharedState();
+    for (int i = 0; i < kSources; ++i)
+        addSource(QStringLiteral("源%1").arg(i), QStringLiteral("/f%1.xml").arg(i), rssDocumentOf(QStringLiteral("同"), 1));
     QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
 
     cycle.onTimer3();
     // The tick returns to the event loop after the first fifty.
-    EXPECT_EQ(fetcher.passLoads, 50);
+    EXPECT_EQ(counted.passLoads, 50);
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(fetcher.passLoads, kSources);
+    EXPECT_EQ(counted.passLoads, kSources);
     EXPECT_EQ(newItems.count(), 1);
 }

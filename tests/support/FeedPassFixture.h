@@ -6,6 +6,7 @@
 #include "feeds/UpdateCycle.h"
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
+#include "support/CountingFetcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingTray.h"
 #include "support/TempDatabase.h"
@@ -72,7 +73,8 @@ protected:
     DatabaseView sources;
     NewItems newItems;
     NetworkFetcher fetcher;
-    FeedReader reader{fetcher};
+    CountingFetcher counted{fetcher};
+    FeedReader reader{counted};
     FeedIngestion ingestion{reader, items, newItems};
     UpdateCycle cycle{reader, ingestion, sources, newItems};
     RecordingTray tray{cycle};
