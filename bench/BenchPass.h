@@ -28,7 +28,7 @@ public:
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    UpdateCycle cycle{ingestion, sources, newItems};
 };
 
 } // namespace hyt::bench

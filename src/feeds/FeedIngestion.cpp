@@ -2,7 +2,6 @@
 
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
-#include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
 
@@ -29,7 +28,6 @@ FeedIngestion::~FeedIngestion()
 {
     if (m_showTicket)
         m_showTicket->cancel();
-    cancelCollecting();
 }
 
 // Taken at each call: the owner points its view at the file after building us.
@@ -61,30 +59,10 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
         });
 }
 
-void FeedIngestion::collectDocument(std::optional<RssDocument> document, const QString &sourceId,
-                                    const QString &sourceName, CollectDone done)
+std::unique_ptr<CollectingPass> FeedIngestion::collect(std::vector<CollectingPass::Source> sources,
+                                                       CollectingPass::Done done)
 {
-    FeedWorker &worker = m_reader.worker();
-    // The worker runs jobs in order, so documents are stored in the order of the calls.
-    worker.run<QList<NewItems::Row>>(
-        m_collecting,
-        [&worker, path = databasePath(), document = std::move(document), id = sourceId, name = sourceName] {
-            if (!document)
-                return QList<NewItems::Row>();
-            return DocumentStore(worker.view(path, DocumentStore::table())).collectDocument(*document, id, name);
-        },
-        [this, done = std::move(done)](QList<NewItems::Row> &rows) {
-            for (const NewItems::Row &row : std::as_const(rows))
-                m_newItems.append(row);
-            if (done)
-                done(int(rows.size()));
-        });
-}
-
-void FeedIngestion::cancelCollecting()
-{
-    m_collecting.cancel();
-    m_collecting = FeedWorker::Client();
+    return std::make_unique<CollectingPass>(m_reader, databasePath(), m_newItems, std::move(sources), std::move(done));
 }
 
 } // namespace hyt

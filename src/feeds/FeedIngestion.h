@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/FeedWorker.h"
+#include "feeds/CollectingPass.h"
 #include "feeds/NewsListRow.h"
 #include "feeds/RssDocument.h"
 
@@ -10,13 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace hyt {
 
 class DatabaseView;
 class FeedReader;
 class FetchTicket;
-class NewItems;
 class SourceFetchLog;
 
 // Stores the items of a source's document that are not stored yet (see
@@ -27,7 +27,6 @@ class SourceFetchLog;
 class FeedIngestion {
 public:
     using ListDone = std::function<void(const QList<NewsListRow> &)>;
-    using CollectDone = std::function<void(int found)>;
 
     FeedIngestion(FeedReader &reader, DatabaseView &items, NewItems &newItems);
     ~FeedIngestion();
@@ -42,15 +41,9 @@ public:
     // Where showing a source records its fetch; none when null.
     void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
 
-    // The update cycle's part, on a document its pass has read (nothing when
-    // it could not be read): stores what is new and appends it to NewItems.
-    // Documents are stored one at a time in the order of the calls; `done`
-    // comes in that order too, after the rows are in NewItems, with how many
-    // new items the document held.
-    void collectDocument(std::optional<RssDocument> document, const QString &sourceId, const QString &sourceName,
-                         CollectDone done);
-    // Drops every document not stored yet; their callbacks never come.
-    void cancelCollecting();
+    // The update cycle's part: a pass over `sources` that stores their new
+    // items and appends them to NewItems, strictly in the order given.
+    std::unique_ptr<CollectingPass> collect(std::vector<CollectingPass::Source> sources, CollectingPass::Done done);
 
 private:
     QString databasePath() const;
@@ -60,7 +53,6 @@ private:
     NewItems &m_newItems;
     SourceFetchLog *m_fetchLog = nullptr;
     std::shared_ptr<FetchTicket> m_showTicket;
-    FeedWorker::Client m_collecting;
 };
 
 } // namespace hyt

@@ -60,6 +60,21 @@ public:
             std::move(done));
     }
 
+    // A pass read that hands the read to `work` on the worker thread, and the
+    // work's result to `done` here.
+    template <typename Result>
+    std::shared_ptr<FetchTicket> readForPass(const QString &address, std::function<Result(FeedRead &)> work,
+                                             std::function<void(Result &)> done)
+    {
+        return load<Result>(
+            address, true,
+            [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
+                FeedRead read = passRead(parse, request, result);
+                return work(read);
+            },
+            std::move(done));
+    }
+
     FeedWorker &worker() { return m_worker; }
 
     // Any format FeedParser knows; relative Atom links resolve against

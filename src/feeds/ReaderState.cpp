@@ -8,7 +8,7 @@ namespace hyt {
 ReaderState::ReaderState(FeedReader &reader, const QString &databasePath)
     : m_databasePath(databasePath)
     , m_ingestion(reader, m_data1, m_newItems)
-    , m_cycle(reader, m_ingestion, m_data2, m_newItems)
+    , m_cycle(m_ingestion, m_data2, m_newItems)
 {
     m_ingestion.setFetchLog(&m_fetchLog);
     m_cycle.setFetchLog(&m_fetchLog);

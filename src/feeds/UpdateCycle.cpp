@@ -1,14 +1,13 @@
 #include "feeds/UpdateCycle.h"
 
+#include "feeds/CollectingPass.h"
 #include "feeds/FeedIngestion.h"
-#include "feeds/FeedReader.h"
 #include "feeds/NewItems.h"
 #include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
 #include "store/SourceTable.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace hyt {
@@ -22,26 +21,15 @@ constexpr std::size_t kHandOverSlice = 50;
 } // namespace
 
 struct UpdateCycle::Pass {
-    struct Source {
-        QString address;
-        QString id;
-        QString name;
-        bool ready = false;
-        FeedRead read;
-        std::shared_ptr<FetchTicket> ticket;
-    };
-    std::vector<Source> sources;
-    std::size_t started = 0;   // loads set out
-    std::size_t next = 0;      // handed over for storing, in the pass's order
+    std::unique_ptr<CollectingPass> collecting;
+    std::size_t started = 0; // loads set out
     std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
 };
 
-UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
-                         QObject *parent)
+UpdateCycle::UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, QObject *parent)
     : QObject(parent)
-    , m_reader(reader)
     , m_ingestion(ingestion)
     , m_sources(sources)
     , m_newItems(newItems)
@@ -59,16 +47,8 @@ UpdateCycle::UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseV
         timer->setTimerType(Qt::PreciseTimer);
 }
 
-UpdateCycle::~UpdateCycle()
-{
-    if (!m_pass)
-        return;
-    for (auto &source : m_pass->sources) {
-        if (source.ticket)
-            source.ticket->cancel();
-    }
-    m_ingestion.cancelCollecting();
-}
+// The pass, if one runs, drops its loads and what it has not stored.
+UpdateCycle::~UpdateCycle() = default;
 
 void UpdateCycle::resetSharedState()
 {
@@ -152,34 +132,28 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
     // Re-read the sources so that ones added or ticked since the last pass take part.
-    for (const SourceTable::Source &marked : SourceTable(m_sources).marked()) {
-        Pass::Source &source = m_pass->sources.emplace_back();
-        source.address = marked.address;
-        source.id = marked.id;
-        source.name = marked.name;
-    }
-    if (m_pass->sources.empty())
+    std::vector<CollectingPass::Source> sources;
+    for (const SourceTable::Source &marked : SourceTable(m_sources).marked())
+        sources.push_back({marked.address, marked.id, marked.name});
+    if (sources.empty()) {
         finishPass();
-    else
-        startLoads();
+        return;
+    }
+    Pass *pass = m_pass.get();
+    pass->collecting = m_ingestion.collect(std::move(sources), [this, pass](const CollectingPass::Stored &stored) {
+        sourceStored(pass->collecting->address(stored.index), stored.read, stored.itemsRead, stored.found);
+    });
+    startLoads();
 }
 
 void UpdateCycle::startLoads()
 {
     Pass *pass = m_pass.get();
-    const std::size_t end = std::min(pass->sources.size(), pass->started + kHandOverSlice);
-    for (; pass->started < end; ++pass->started) {
-        const std::size_t i = pass->started;
-        pass->sources[i].ticket = m_reader.readForPass(pass->sources[i].address, [this, pass, i](FeedRead read) {
-            if (m_pass.get() != pass)
-                return;
-            pass->sources[i].ready = true;
-            pass->sources[i].read = std::move(read);
-            pass->sources[i].ticket.reset();
-            ingestReady();
-        });
-    }
-    if (end < pass->sources.size()) {
+    CollectingPass &collecting = *pass->collecting;
+    const std::size_t end = std::min(collecting.size(), pass->started + kHandOverSlice);
+    for (; pass->started < end; ++pass->started)
+        collecting.load(pass->started);
+    if (end < collecting.size()) {
         QMetaObject::invokeMethod(this, [this, pass] {
             if (m_pass.get() == pass)
                 startLoads();
@@ -187,31 +161,11 @@ void UpdateCycle::startLoads()
     }
 }
 
-void UpdateCycle::ingestReady()
+void UpdateCycle::sourceStored(const QString &address, const FeedRead &read, int itemsRead, int found)
 {
-    Pass *pass = m_pass.get();
-    while (pass->next < pass->sources.size() && pass->sources[pass->next].ready) {
-        Pass::Source &source = pass->sources[pass->next++];
-        // What the read said goes to the log; the document goes to be stored.
-        FeedRead told = std::move(source.read);
-        std::optional<RssDocument> document = std::move(told.document);
-        told.document.reset();
-        const int itemsRead = document ? int(document->items.size()) : 0;
-        // The ingestion stores in the order of the calls; its answers come in that order.
-        m_ingestion.collectDocument(std::move(document), source.id, source.name,
-                                    [this, pass, address = source.address, itemsRead, told](int found) {
-                                        if (m_pass.get() != pass)
-                                            return;
-                                        record(address, told, itemsRead, found);
-                                        sourceStored(found);
-                                    });
-    }
-}
-
-void UpdateCycle::sourceStored(int found)
-{
+    record(address, read, itemsRead, found);
     m_pass->found += found;
-    if (++m_pass->stored == m_pass->sources.size())
+    if (++m_pass->stored == m_pass->collecting->size())
         finishPass();
 }
 

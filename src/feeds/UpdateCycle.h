@@ -10,7 +10,6 @@ namespace hyt {
 
 class DatabaseView;
 class FeedIngestion;
-class FeedReader;
 struct FeedRead;
 class NewItems;
 class SourceFetchLog;
@@ -20,9 +19,9 @@ class SourceFetchLog;
 // the cycle stops, the tray icon blinks and the popup is asked for.
 //
 // A pass fetches every source marked for updating at once (the fetcher bounds
-// how many run together) and has the ingestion store the documents strictly in
-// the order of the sources query as each becomes ready; it ends when the last
-// is stored. The tick handlers are public so the owner's timers, and tests,
+// how many run together); the ingestion's pass stores the documents strictly
+// in the order of the sources query (see CollectingPass); the pass ends when
+// the last is stored. The tick handlers are public so the owner's timers, and tests,
 // drive them directly. The timers are precise: their intervals are kept
 // exactly.
 class UpdateCycle : public QObject {
@@ -35,8 +34,7 @@ public:
 
     // `sources` is the main window's view on the sources table; each pass reads
     // the marked sources through it.
-    UpdateCycle(FeedReader &reader, FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems,
-                QObject *parent = nullptr);
+    UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, QObject *parent = nullptr);
     ~UpdateCycle() override;
 
     // The load's reset of the shared state: counter 1, nothing pending, NewItems empty.
@@ -79,15 +77,13 @@ private:
 
     void runPass(void (UpdateCycle::*after)(bool found));
     void startLoads();
-    void ingestReady();
-    void sourceStored(int found);
+    void sourceStored(const QString &address, const FeedRead &read, int itemsRead, int found);
     void record(const QString &address, const FeedRead &read, int itemsRead, int found);
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);
     void setPopupPending(qint16 value);
 
-    FeedReader &m_reader;
     FeedIngestion &m_ingestion;
     DatabaseView &m_sources;
     NewItems &m_newItems;

@@ -19,15 +19,41 @@ namespace {
 
 class FeedIngestionTest : public ItemTableFixture {
 protected:
-    // Stores on the worker and waits for the answer: how many items were new.
-    int collect(const RssDocument &document, const QString &sourceId, const QString &sourceName)
+    struct Served {
+        QByteArray body;
+        QString id;
+        QString name;
+        int delayMs = 0;
+    };
+
+    // Runs one pass over the documents, served on the loopback, and waits for
+    // it: how many items of each source were new, in the order the pass told.
+    QList<int> collect(const QList<Served> &documents)
     {
-        int found = -1;
-        ingestion.collectDocument(document, sourceId, sourceName, [&](int n) { found = n; });
-        EXPECT_TRUE(waitUntil([&] { return found >= 0; }));
+        std::vector<CollectingPass::Source> sources;
+        for (const Served &document : documents) {
+            LoopbackHttpServer::Response response;
+            response.body = document.body;
+            response.delayMs = document.delayMs;
+            const QString path = QStringLiteral("/%1.xml").arg(sources.size());
+            server.setResponse(path, response);
+            sources.push_back({server.url(path), document.id, document.name});
+        }
+        QList<int> found;
+        std::vector<std::size_t> order;
+        auto pass = ingestion.collect(std::move(sources), [&](const CollectingPass::Stored &stored) {
+            order.push_back(stored.index);
+            found.append(stored.found);
+        });
+        for (std::size_t i = 0; i < pass->size(); ++i)
+            pass->load(i);
+        EXPECT_TRUE(waitUntil([&] { return found.size() == documents.size(); }));
+        for (std::size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], i);
         return found;
     }
 
+    LoopbackHttpServer server;
     NewItems newItems;
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
@@ -39,15 +65,15 @@ protected:
 TEST_F(FeedIngestionTest, CollectAppendsNewItemsPerSourceInOrder)
 {
     db.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('5', 'already stored', 'http://x.example/')"));
-    EXPECT_EQ(collect(parsed({{QStringLiteral("a1"), QStringLiteral("http://a.example/1"), QStringLiteral("d"), QStringLiteral("w")},
-                                                {QStringLiteral("Already Stored"), QStringLiteral("http://a.example/x"), {}, {}},
-                                                {QStringLiteral("a2"), std::nullopt, {}, {}}}),
-                                        QStringLiteral("1"), QStringLiteral("源一")),
-              2);
-    EXPECT_EQ(collect(parsed({{QStringLiteral("b1"), QStringLiteral("http://b.example/1"), {}, {}},
-                                                {QStringLiteral("b2"), QStringLiteral("http://b.example/2"), {}, {}}}),
-                                        QStringLiteral("2"), QStringLiteral("源二")),
-              2);
+    // The first source answers last; the second waits for it on the worker.
+    const QList<int> found = collect({{rssDocument({{QStringLiteral("a1"), QStringLiteral("http://a.example/1"), QStringLiteral("d"), QStringLiteral("w")},
+                                                   {QStringLiteral("Already Stored"), QStringLiteral("http://a.example/x"), {}, {}},
+                                                   {QStringLiteral("a2"), std::nullopt, {}, {}}}),
+                                       QStringLiteral("1"), QStringLiteral("源一"), 300},
+                                      {rssDocument({{QStringLiteral("b1"), QStringLiteral("http://b.example/1"), {}, {}},
+                                                   {QStringLiteral("b2"), QStringLiteral("http://b.example/2"), {}, {}}}),
+                                       QStringLiteral("2"), QStringLiteral("源二")}});
+    EXPECT_EQ(found, (QList<int>{2, 2}));
     ASSERT_EQ(newItems.count(), 4);
     const QStringList titles{newItems.cell(0, 1), newItems.cell(0, 2), newItems.cell(0, 3), newItems.cell(0, 4)};
     EXPECT_EQ(titles, (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("b1"), QStringLiteral("b2")}));
@@ -58,16 +84,15 @@ TEST_F(FeedIngestionTest, CollectAppendsNewItemsPerSourceInOrder)
     EXPECT_EQ(newItems.cell(NewItems::SourceName, 3), QStringLiteral("源二"));
     EXPECT_EQ(newItems.cell(NewItems::SourceId, 4), QStringLiteral("2"));
     EXPECT_EQ(stored(QStringLiteral("lj"), QStringLiteral("a2")), QString());
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 5);
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from (select bt from newrss order by rowid)")).toString(),
+              QStringLiteral("already stored,a1,a2,b1,b2"));
 }
 
 TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
 {
     for (int i = 0; i < NewItems::kMaxCount; ++i)
         newItems.append({});
-    EXPECT_EQ(collect(FeedReader::readBytes(rssDocumentOf(QStringLiteral("late"), 3)).value(),
-                                        QStringLiteral("1"), QStringLiteral("n")),
-              3);
+    EXPECT_EQ(collect({{rssDocumentOf(QStringLiteral("late"), 3), QStringLiteral("1"), QStringLiteral("n")}}), QList<int>{3});
     EXPECT_EQ(newItems.count(), NewItems::kMaxCount);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 3);
 }
@@ -75,15 +100,13 @@ TEST_F(FeedIngestionTest, FullBufferStopsGrowingWhileItemsAreStillStored)
 TEST_F(FeedIngestionTest, FailingStoreStillBuffersTheItems)
 {
     db.exec(QStringLiteral("drop table newrss"));
-    const RssDocument document = FeedReader::readBytes(rssDocumentOf(QStringLiteral("t"), 2)).value();
-    collect(document, QStringLiteral("1"), QStringLiteral("n"));
+    collect({{rssDocumentOf(QStringLiteral("t"), 2), QStringLiteral("1"), QStringLiteral("n")}});
     EXPECT_EQ(newItems.count(), 2);
     EXPECT_EQ(newItems.cell(NewItems::Title, 2), QStringLiteral("t1"));
 }
 
 TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder)
 {
-    LoopbackHttpServer server;
     LoopbackHttpServer::Response slow;
     slow.body = rssDocumentOf(QStringLiteral("slow"), 2);
     slow.delayMs = 2000;

@@ -53,7 +53,7 @@ TEST(ReadOnlyStore, SourcesAreFetchedAndTheirItemsShown)
     NetworkFetcher fetcher;
     FeedReader reader{fetcher};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    UpdateCycle cycle{ingestion, sources, newItems};
     RecordingTray tray{cycle};
     SourceFetchLog log;
     cycle.setFetchLog(&log);

@@ -76,7 +76,7 @@ protected:
     CountingFetcher counted{fetcher};
     FeedReader reader{counted};
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    UpdateCycle cycle{ingestion, sources, newItems};
     RecordingTray tray{cycle};
 };
 

@@ -82,7 +82,7 @@ protected:
     DatabaseView items;
     DatabaseView sources;
     FeedIngestion ingestion{reader, items, newItems};
-    UpdateCycle cycle{reader, ingestion, sources, newItems};
+    UpdateCycle cycle{ingestion, sources, newItems};
     RecordingTray tray{cycle};
     int mainWindowShown = 0;
     std::function<QWidget *(QWidget *)> makeLinkStrip;

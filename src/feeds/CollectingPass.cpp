@@ -1,0 +1,94 @@
+#include "feeds/CollectingPass.h"
+
+#include "feeds/DocumentStore.h"
+#include "feeds/FeedReader.h"
+
+#include <map>
+
+namespace hyt {
+
+// The worker's side of the pass: documents read ahead of their turn wait here.
+// Only worker jobs touch it, and they run one at a time.
+struct CollectingPass::Order {
+    std::vector<Source> sources;
+    QString databasePath;
+    std::size_t next = 0;
+    std::map<std::size_t, FeedRead> waiting;
+
+    QList<Finished> arrive(std::size_t index, FeedRead read, FeedWorker &worker)
+    {
+        waiting.emplace(index, std::move(read));
+        QList<Finished> finished;
+        for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(++next)) {
+            finished.append(store(it->first, it->second, worker));
+            waiting.erase(it);
+        }
+        return finished;
+    }
+
+    Finished store(std::size_t index, FeedRead &read, FeedWorker &worker)
+    {
+        Finished finished;
+        finished.stored.index = index;
+        if (read.document) {
+            const Source &source = sources[index];
+            finished.stored.itemsRead = int(read.document->items.size());
+            finished.rows = DocumentStore(worker.view(databasePath, DocumentStore::table()))
+                                .collectDocument(*read.document, source.id, source.name);
+            finished.stored.found = int(finished.rows.size());
+            read.document.reset();
+        }
+        finished.stored.read = std::move(read);
+        return finished;
+    }
+};
+
+CollectingPass::CollectingPass(FeedReader &reader, const QString &databasePath, NewItems &newItems,
+                               std::vector<Source> sources, Done done)
+    : m_reader(reader)
+    , m_newItems(newItems)
+    , m_done(std::move(done))
+    , m_order(std::make_shared<Order>())
+    , m_tickets(sources.size())
+{
+    m_addresses.reserve(sources.size());
+    for (const Source &source : sources)
+        m_addresses.push_back(source.address);
+    m_order->sources = std::move(sources);
+    m_order->databasePath = databasePath;
+}
+
+CollectingPass::~CollectingPass()
+{
+    m_alive.cancel();
+    for (const auto &ticket : m_tickets) {
+        if (ticket)
+            ticket->cancel();
+    }
+}
+
+void CollectingPass::load(std::size_t index)
+{
+    FeedWorker &worker = m_reader.worker();
+    m_tickets[index] = m_reader.readForPass<QList<Finished>>(
+        m_addresses[index],
+        [order = m_order, index, &worker](FeedRead &read) { return order->arrive(index, std::move(read), worker); },
+        [this, index](QList<Finished> &finished) { deliver(index, finished); });
+}
+
+void CollectingPass::deliver(std::size_t index, QList<Finished> &finished)
+{
+    m_tickets[index].reset();
+    const FeedWorker::Client alive = m_alive;
+    for (const Finished &one : std::as_const(finished)) {
+        for (const NewItems::Row &row : one.rows)
+            m_newItems.append(row);
+        // The last source's answer may end the pass, and this object with it.
+        const Done done = m_done;
+        done(one.stored);
+        if (alive.cancelled())
+            return;
+    }
+}
+
+} // namespace hyt

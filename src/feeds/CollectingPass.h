@@ -1,0 +1,78 @@
+#pragma once
+
+#include "feeds/FeedRead.h"
+#include "feeds/FeedWorker.h"
+#include "feeds/NewItems.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hyt {
+
+class FeedReader;
+class FetchTicket;
+
+// One update pass's reading and storing. Each source's document is parsed and
+// its new items stored on the reader's worker in one job, strictly in the
+// order of the sources: a document read early waits on the worker for those
+// before it, so home hears of each source once, when it is stored.
+//
+// Contract:
+// - `load(i)` sets out source i's load; call it once per index, from home.
+// - `done` comes on the home thread, from its event loop, once per source and
+//   in index order, after the source's new items are appended to NewItems. It
+//   may destroy the pass; nothing more is called after that.
+// - Destroying the pass drops what is not stored yet: loads under way and
+//   documents waiting on the worker are never stored and no `done` comes. A
+//   store already running on the worker finishes.
+class CollectingPass {
+public:
+    struct Source {
+        QString address;
+        QString id;
+        QString name;
+    };
+    struct Stored {
+        std::size_t index = 0;
+        // How the read went; its document is gone, stored.
+        FeedRead read;
+        int itemsRead = 0;
+        // The new items stored, and offered to NewItems.
+        int found = 0;
+    };
+    using Done = std::function<void(const Stored &)>;
+
+    // `databasePath` is the file whose table newrss receives the items.
+    CollectingPass(FeedReader &reader, const QString &databasePath, NewItems &newItems, std::vector<Source> sources,
+                   Done done);
+    ~CollectingPass();
+    CollectingPass(const CollectingPass &) = delete;
+    CollectingPass &operator=(const CollectingPass &) = delete;
+
+    std::size_t size() const { return m_addresses.size(); }
+    const QString &address(std::size_t index) const { return m_addresses[index]; }
+    void load(std::size_t index);
+
+private:
+    struct Order;
+    struct Finished {
+        Stored stored;
+        QList<NewItems::Row> rows;
+    };
+
+    void deliver(std::size_t index, QList<Finished> &finished);
+
+    FeedReader &m_reader;
+    NewItems &m_newItems;
+    Done m_done;
+    std::vector<QString> m_addresses;
+    std::shared_ptr<Order> m_order;
+    std::vector<std::shared_ptr<FetchTicket>> m_tickets;
+    FeedWorker::Client m_alive;
+};
+
+} // namespace hyt
