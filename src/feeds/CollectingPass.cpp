@@ -7,6 +7,13 @@
 
 namespace hyt {
 
+namespace {
+
+// Each try waits for the lock as long as a connection does (DatabaseView::kBusyWait).
+constexpr int kStoreTries = 3;
+
+} // namespace
+
 // The worker's side of the pass: documents read ahead of their turn wait here.
 // Only worker jobs touch it, and they run one at a time.
 struct CollectingPass::Order {
@@ -14,6 +21,8 @@ struct CollectingPass::Order {
     QString databasePath;
     std::size_t next = 0;
     std::map<std::size_t, FeedRead> waiting;
+    // Another program held the file past every try: the rest of the pass waits no more.
+    bool lockedOut = false;
 
     QList<Finished> arrive(std::size_t index, FeedRead read, FeedWorker &worker)
     {
@@ -33,8 +42,15 @@ struct CollectingPass::Order {
         if (read.document) {
             const Source &source = sources[index];
             finished.stored.itemsRead = int(read.document->items.size());
-            finished.rows = DocumentStore(worker.view(databasePath, DocumentStore::table()))
-                                .collectDocument(*read.document, source.id, source.name);
+            DocumentStore store(worker.view(databasePath, DocumentStore::table()));
+            bool locked = lockedOut;
+            for (int tries = 0; !lockedOut && tries < kStoreTries; ++tries) {
+                finished.rows = store.collectDocument(*read.document, source.id, source.name, &locked);
+                if (!locked)
+                    break;
+            }
+            lockedOut = locked;
+            finished.stored.left = locked;
             finished.stored.found = int(finished.rows.size());
             read.document.reset();
         }
@@ -81,6 +97,8 @@ void CollectingPass::deliver(std::size_t index, QList<Finished> &finished)
     m_tickets[index].reset();
     const FeedWorker::Client alive = m_alive;
     for (const Finished &one : std::as_const(finished)) {
+        if (one.stored.left)
+            m_reader.forgetDocument(m_addresses[one.stored.index]);
         for (const NewItems::Row &row : one.rows)
             m_newItems.append(row);
         // The last source's answer may end the pass, and this object with it.

@@ -19,7 +19,9 @@ class FetchTicket;
 // One update pass's reading and storing. Each source's document is parsed and
 // its new items stored on the reader's worker in one job, strictly in the
 // order of the sources: a document read early waits on the worker for those
-// before it, so home hears of each source once, when it is stored.
+// before it, so home hears of each source once, when it is stored. A store
+// that another program's lock holds up is tried again a few times; past that,
+// it and the rest of the pass are left for the next pass.
 //
 // Contract:
 // - `load(i)` sets out source i's load; call it once per index, from home.
@@ -43,6 +45,9 @@ public:
         int itemsRead = 0;
         // The new items stored, and offered to NewItems.
         int found = 0;
+        // Nothing stored: another program held the file's write lock through
+        // every try. The next pass reads the document whole again.
+        bool left = false;
     };
     using Done = std::function<void(const Stored &)>;
 

@@ -50,8 +50,11 @@ QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, cons
                          StoreFlag::isOn(m_items.value(kViewed))});
             continue;
         }
-        store(item, sourceId);
-        ++added;
+        // Locked by another program: shown as read, stored at a later reading.
+        if (!transaction.busy()) {
+            store(item, sourceId);
+            ++added;
+        }
         rows.append({item.title, item.link, item.author, item.pubDate, false});
     }
     transaction.commit();
@@ -61,10 +64,14 @@ QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, cons
 }
 
 QList<NewItems::Row> DocumentStore::collectDocument(const RssDocument &document, const QString &sourceId,
-                                                    const QString &sourceName)
+                                                    const QString &sourceName, bool *locked)
 {
     QList<NewItems::Row> rows;
     DatabaseView::Transaction transaction(m_items);
+    if (locked)
+        *locked = transaction.busy();
+    if (transaction.busy())
+        return rows;
     for (const RssItem &item : document.items) {
         if (findStored(item.title))
             continue;

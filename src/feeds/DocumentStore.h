@@ -23,12 +23,15 @@ public:
     static QString table() { return QStringLiteral("newrss"); }
 
     // The news list's rows in document order: new items as read, known ones
-    // as stored. `stored`, when given, receives how many were new.
+    // as stored. `stored`, when given, receives how many were new and stored
+    // (none while another program holds the file's write lock past the wait).
     QList<NewsListRow> listDocument(const RssDocument &document, const QString &sourceId, int *stored = nullptr);
     // The NewItems rows of the new items, in document order. A row is given
-    // even when storing its item failed, so the popup still shows it.
+    // even when storing its item failed, so the popup still shows it; but while
+    // another program holds the file's write lock past the wait, nothing is
+    // stored or given and `locked`, when given, is set.
     QList<NewItems::Row> collectDocument(const RssDocument &document, const QString &sourceId,
-                                         const QString &sourceName);
+                                         const QString &sourceName, bool *locked = nullptr);
 
 private:
     bool findStored(const QString &title);

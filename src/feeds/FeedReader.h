@@ -76,6 +76,8 @@ public:
     }
 
     FeedWorker &worker() { return m_worker; }
+    // The next pass read of `address` loads its document whole, unchanged or not.
+    void forgetDocument(const QString &address) { m_fetcher.forgetDocument(requestAddress(address)); }
 
     // Any format FeedParser knows; relative Atom links resolve against
     // `address`. `parseError`, when given, receives why the text did not parse.

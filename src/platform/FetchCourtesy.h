@@ -23,6 +23,7 @@ public:
     void addValidators(const QString &address, QNetworkRequest &request) const;
     // Keeps the validators of a document just received (or forgets them, when it sent none).
     void rememberValidators(const QString &address, const QNetworkReply &reply);
+    void forgetValidators(const QString &address) { m_validators.erase(address); }
 
     // Notes a Retry-After of an answer 429 or 503.
     void noteRetryAfter(const QString &address, const QNetworkReply &reply, const QDateTime &now);

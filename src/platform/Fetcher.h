@@ -48,6 +48,10 @@ public:
     {
         return fetch(address, std::move(done));
     }
+
+    // The next pass load of `address` sends no validators: what the last one
+    // brought could not be kept, so its document is wanted whole again.
+    virtual void forgetDocument(const QString &address) { (void)address; }
 };
 
 } // namespace hyt

@@ -272,6 +272,13 @@ std::shared_ptr<FetchTicket> NetworkFetcher::fetchForPass(const QString &address
     return start(address, std::move(done), true);
 }
 
+void NetworkFetcher::forgetDocument(const QString &address)
+{
+    const Target target = classify(address);
+    if (target.kind == Target::Network)
+        m_courtesy->forgetValidators(target.url.toString());
+}
+
 std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done done, bool forPass)
 {
     auto job = std::make_shared<Job>();

@@ -35,6 +35,7 @@ public:
 
     std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override;
     std::shared_ptr<FetchTicket> fetchForPass(const QString &address, Done done) override;
+    void forgetDocument(const QString &address) override;
 
     const Limits &limits() const { return m_limits; }
     // The clock that Retry-After is measured by; the system's unless a test sets one.

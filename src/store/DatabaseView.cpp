@@ -128,7 +128,7 @@ bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 bool DatabaseView::openAs(const QString &uriQuery)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWait));
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                        + uriQuery);
     if (db.open() && installCaseFolding(db))
@@ -501,8 +501,18 @@ bool DatabaseView::remove()
 DatabaseView::Transaction::Transaction(DatabaseView &view)
     : m_view(view)
 {
-    if (m_view.open())
-        m_open = QSqlDatabase::database(m_view.m_connection, false).transaction();
+    if (!m_view.open())
+        return;
+    // Immediate: the write lock is waited for here, under the busy timeout, and
+    // never refused halfway through because another writer came first.
+    QSqlQuery begin(QSqlDatabase::database(m_view.m_connection, false));
+    m_open = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_open)
+        return;
+    const QString code = begin.lastError().nativeErrorCode();
+    m_busy = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+    if (m_busy)
+        qCWarning(hytStore) << "the file is locked by another program:" << m_view.m_path;
 }
 
 DatabaseView::Transaction::~Transaction()

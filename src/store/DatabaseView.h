@@ -34,11 +34,15 @@ namespace hyt {
 //   When nothing matches, noMatch() is true and there is no current row, so a
 //   following edit changes nothing.
 // - Each save is immediate unless a Transaction is open on the view.
+// - A write another program's lock holds up waits for it, up to five seconds
+//   (kBusyWait), before it fails.
 // - Text compares by CaseFolding (Unicode case ignored) on every connection.
 // - A file that cannot be opened for writing (read-only media, no rights) is
 //   read as it is (immutable): finds, moves and refreshes work, every save fails.
 class DatabaseView {
 public:
+    static constexpr int kBusyWait = 5000; // ms
+
     DatabaseView();
     ~DatabaseView();
     DatabaseView(const DatabaseView &) = delete;
@@ -92,10 +96,14 @@ public:
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
         bool commit();
+        // It could not begin: another connection held the file's write lock
+        // for longer than the wait for it.
+        bool busy() const { return m_busy; }
 
     private:
         DatabaseView &m_view;
         bool m_open = false;
+        bool m_busy = false;
     };
 
 private:

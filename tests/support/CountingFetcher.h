@@ -19,6 +19,8 @@ public:
         return m_real.fetchForPass(address, std::move(done));
     }
 
+    void forgetDocument(const QString &address) override { m_real.forgetDocument(address); }
+
     int passLoads = 0;
 
 private:

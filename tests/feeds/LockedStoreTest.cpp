@@ -1,0 +1,89 @@
+#include "feeds/UpdateCycle.h"
+
+#include "store/DatabaseView.h"
+#include "support/FeedPassFixture.h"
+#include "support/RssBuilder.h"
+#include "support/Wait.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace hyt;
+using namespace hyt::test;
+
+namespace {
+
+constexpr int kSources = 5;
+
+// Another program writing the reader's file: a second connection that holds
+// its write lock (as a sqlite3 shell's BEGIN EXCLUSIVE does) until let go.
+class LockedStoreTest : public FeedPassFixture {
+protected:
+    void SetUp() override
+    {
+        FeedPassFixture::SetUp();
+        for (int i = 0; i < kSources; ++i) {
+            LoopbackHttpServer::Response response;
+            response.body = rssDocumentOf(QStringLiteral("锁%1-").arg(i), 3);
+            response.etag = "\"same\"";
+            const QString path = QStringLiteral("/locked%1.xml").arg(i);
+            server.setResponse(path, response);
+            db.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('源%1', '%2', -1, 0)").arg(i).arg(server.url(path)));
+        }
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(db.path());
+        ASSERT_TRUE(other.open());
+    }
+    void TearDown() override
+    {
+        QSqlDatabase::database(QStringLiteral("other program")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    }
+
+    void lock() { ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(QStringLiteral("other program"))).exec(QStringLiteral("BEGIN EXCLUSIVE"))); }
+    void unlock() { QSqlDatabase::database(QStringLiteral("other program")).rollback(); }
+
+    bool pass()
+    {
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+
+    int storedItems() { return db.scalar(QStringLiteral("select count(*) from newrss")).toInt(); }
+};
+
+} // namespace
+
+TEST_F(LockedStoreTest, APassWaitsOutAShortLock)
+{
+    lock();
+    QTimer::singleShot(2000, [this] { unlock(); });
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(newItems.count(), kSources * 3);
+}
+
+// Past every try the pass leaves its documents, unstored and unshown; the next
+// pass reads them whole again, though the server says they have not changed.
+TEST_F(LockedStoreTest, ALockHeldThroughThePassLeavesItsItemsToTheNext)
+{
+    lock();
+    EXPECT_FALSE(pass());
+    unlock();
+    EXPECT_EQ(storedItems(), 0);
+    EXPECT_EQ(newItems.count(), 0);
+
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(newItems.count(), kSources * 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from (select bt from newrss order by rowid limit 4)")).toString(),
+              QStringLiteral("锁0-0,锁0-1,锁0-2,锁1-0"));
+}
