@@ -1,6 +1,7 @@
 #include "feeds/ReaderState.h"
 
 #include "feeds/DocumentStore.h"
+#include "store/SettingsTable.h"
 #include "store/SourceTable.h"
 
 namespace hyt {
@@ -22,8 +23,7 @@ void ReaderState::open()
     for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
         view->setDatabaseName(m_databasePath);
     m_data1.setRecordSource(DocumentStore::table());
-    m_data3.setRecordSource(QStringLiteral("csb"));
-    m_data3.refresh();
+    SettingsTable(m_data3).open();
     SourceTable(m_data2).open();
     m_data1.refresh();
 }

@@ -10,7 +10,7 @@
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
 #include "store/ReadMarks.h"
-#include "store/StoreFlag.h"
+#include "store/SettingsTable.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -177,7 +177,7 @@ void MainWindow::Load()
     m_state.open();
 
     // Unreadable settings keep the program in the tray, where it can always be reached.
-    m_startHidden = settingIsOn(QStringLiteral("yc"));
+    m_startHidden = settingIsOn(SettingsTable::startHidden());
 
     ProportionalLayout::SaveLayout(this);
     m_trayModule.TrayAdd(this, m_trayMenu);
@@ -211,15 +211,13 @@ void MainWindow::bringUp()
 
 bool MainWindow::settingIsOn(const QString &name)
 {
-    DatabaseView &settings = m_state.settings();
-    if (!settings.findFirst(QStringLiteral("csm"), name) || settings.noMatch())
-        return true;
-    return StoreFlag::isOn(settings.value(QStringLiteral("cs")));
+    // A setting the file does not hold is on.
+    return SettingsTable(m_state.settings()).flag(name).value_or(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_exitRequested && settingIsOn(QStringLiteral("gb"))) {
+    if (!m_exitRequested && settingIsOn(SettingsTable::closeHides())) {
         event->ignore();
         hide();
         return;

@@ -12,7 +12,6 @@
 #include "sources/SourceDisplay.h"
 #include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
-#include "store/StoreFlag.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -123,8 +122,8 @@ void SourcesWindow::buildOptionBoxes()
     }
     // toggled, not clicked: the set-up at load must act as a click does, and only on a change.
     connect(m_check2, &QCheckBox::toggled, this, &SourcesWindow::writeAutostart);
-    connect(m_check3, &QCheckBox::toggled, this, [this](bool on) { writeSetting(QStringLiteral("yc"), on); });
-    connect(m_check4, &QCheckBox::toggled, this, [this](bool on) { writeSetting(QStringLiteral("gb"), on); });
+    connect(m_check3, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(SettingsTable::startHidden(), on); });
+    connect(m_check4, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(SettingsTable::closeHides(), on); });
 }
 
 void SourcesWindow::Load()
@@ -240,27 +239,12 @@ void SourcesWindow::setProbing(bool probing)
 void SourcesWindow::setUpOptionBoxes()
 {
     m_data1.setDatabaseName(m_services.databasePath);
-    m_data1.setRecordSource(QStringLiteral("csb"));
-    m_data1.refresh();
-    const auto settingOn = [this](const QString &name) {
-        m_data1.findFirst(QStringLiteral("csm"), name);
-        return !m_data1.noMatch() && StoreFlag::isOn(m_data1.value(QStringLiteral("cs")));
-    };
-    m_check3->setChecked(settingOn(QStringLiteral("yc")));
-    m_check4->setChecked(settingOn(QStringLiteral("gb")));
+    m_settings.open();
+    m_check3->setChecked(m_settings.flag(SettingsTable::startHidden()).value_or(false));
+    m_check4->setChecked(m_settings.flag(SettingsTable::closeHides()).value_or(false));
     const QString &executable = m_services.executablePath;
     m_check2->setChecked(m_services.autostart
                          && AutostartSettings::isSet(m_services.autostart->read(AutostartSettings::valueName(executable)), executable));
-}
-
-void SourcesWindow::writeSetting(const QString &name, bool on)
-{
-    m_data1.findFirst(QStringLiteral("csm"), name);
-    if (m_data1.noMatch() || !m_data1.edit())
-        return;
-    m_data1.setValue(QStringLiteral("cs"), on ? 1 : 0);
-    if (!m_data1.update())
-        m_data1.cancelUpdate();
 }
 
 void SourcesWindow::writeAutostart(bool on)

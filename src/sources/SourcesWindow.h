@@ -3,6 +3,7 @@
 #include "feeds/RssDocument.h"
 #include "store/DatabaseView.h"
 #include "store/ProgramSettings.h"
+#include "store/SettingsTable.h"
 #include "store/SourceTable.h"
 
 #include <QDialog>
@@ -74,13 +75,13 @@ private:
     void storeSource(const QString &address);
     void setProbing(bool probing);
 
-    void writeSetting(const QString &name, bool on);
     void writeAutostart(bool on);
 
     Services m_services;
     DatabaseView m_data3;   // rssid
     SourceTable m_sources{m_data3};
     DatabaseView m_data1;   // csb
+    SettingsTable m_settings{m_data1};
     std::shared_ptr<FetchTicket> m_probe;
     // A click on a row's check box only ticks it: the click that follows is not a show.
     bool m_tickInThisClick = false;
