@@ -11,6 +11,7 @@ PACKAGES=(
   libxcb1-dev
   xvfb icewm x11-utils xauth fonts-wqy-zenhei
   dpkg-dev file
+  python3-h2 openssl
   "$@"
 )
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <algorithm>
@@ -211,8 +212,9 @@ struct NetworkFetcher::Queue {
     std::deque<std::shared_ptr<Job>> waiting;
     std::set<std::shared_ptr<Job>> running;
     std::set<std::shared_ptr<Job>> delivering;
-    std::map<QString, int> perHost;   // slots taken, by host and port
-    int total = 0;
+    std::map<QString, int> perHost;   // loads running, by host and port
+    std::set<QString> http2;          // hosts that answered over HTTP/2
+    int total = 0;                    // slots of the global bound taken
     bool pumping = false;
     bool pumpAgain = false;
 
@@ -232,6 +234,7 @@ NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent)
     m_manager->setProxyFactory(new ProxySetting::Factory);
     // A bound below one would never start anything.
     m_limits.perHost = std::max(1, m_limits.perHost);
+    m_limits.perHttp2Host = std::max(1, m_limits.perHttp2Host);
     m_limits.inAll = std::max(1, m_limits.inAll);
     m_limits.maxRedirects = std::max(0, m_limits.maxRedirects);
     m_limits.maxBytes = std::max<qint64>(0, m_limits.maxBytes);
@@ -304,7 +307,7 @@ std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done 
         m_queue->waiting.push_back(job);
         // Every job that could start has started, so only this one might: a long
         // queue behind full slots is not scanned again for every new load.
-        if (m_queue->total < m_limits.inAll && m_queue->takenFor(job->hostKey) < m_limits.perHost)
+        if (canStart(job->hostKey))
             pump();
         break;
     }
@@ -321,11 +324,11 @@ void NetworkFetcher::pump()
     q.pumping = true;
     do {
         q.pumpAgain = false;
-        while (q.total < m_limits.inAll) {
+        // Past the global bound only a host on HTTP/2 with loads running may take more.
+        while (q.total < m_limits.inAll || !q.http2.empty()) {
             // FIFO, but a job whose host has a free slot never waits behind a saturated host.
-            const auto it = std::find_if(q.waiting.begin(), q.waiting.end(), [&](const std::shared_ptr<Job> &job) {
-                return q.takenFor(job->hostKey) < m_limits.perHost;
-            });
+            const auto it = std::find_if(q.waiting.begin(), q.waiting.end(),
+                                         [&](const std::shared_ptr<Job> &job) { return canStart(job->hostKey); });
             if (it == q.waiting.end())
                 break;
             const std::shared_ptr<Job> job = *it;
@@ -336,12 +339,43 @@ void NetworkFetcher::pump()
     q.pumping = false;
 }
 
+// A host on HTTP/2 takes one slot of the global bound for all its loads.
+int NetworkFetcher::slotsFor(const QString &hostKey, int running) const
+{
+    return m_queue->http2.count(hostKey) ? std::min(running, 1) : running;
+}
+
+bool NetworkFetcher::canStart(const QString &hostKey) const
+{
+    const Queue &q = *m_queue;
+    const int running = q.takenFor(hostKey);
+    const int bound = q.http2.count(hostKey) ? m_limits.perHttp2Host : m_limits.perHost;
+    return running < bound && q.total - slotsFor(hostKey, running) + slotsFor(hostKey, running + 1) <= m_limits.inAll;
+}
+
+void NetworkFetcher::noteProtocol(const QString &hostKey, const QNetworkReply &reply)
+{
+    Queue &q = *m_queue;
+    if (q.http2.count(hostKey) || !reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
+        return;
+    const int running = q.takenFor(hostKey);
+    q.total -= slotsFor(hostKey, running);
+    q.http2.insert(hostKey);
+    q.total += slotsFor(hostKey, running);
+    pump();
+}
+
+void NetworkFetcher::setTlsConfiguration(const QSslConfiguration &configuration)
+{
+    m_tls = std::make_unique<QSslConfiguration>(configuration);
+}
+
 void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
 {
     job->state = Job::State::Running;
     m_queue->running.insert(job);
-    ++m_queue->perHost[job->hostKey];
-    ++m_queue->total;
+    const int running = m_queue->perHost[job->hostKey]++;
+    m_queue->total += slotsFor(job->hostKey, running + 1) - slotsFor(job->hostKey, running);
 
     QNetworkRequest request(job->target.url);
     request.setTransferTimeout(int(std::clamp<qint64>(m_limits.timeout.count(), 1, INT_MAX)));
@@ -349,6 +383,8 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     request.setRawHeader("Accept", kAccept);
+    if (m_tls)
+        request.setSslConfiguration(*m_tls);
     if (job->forPass)
         m_courtesy->addValidators(job->target.url.toString(), request);
     // Accept-Encoding is left to QNetworkAccessManager, which then decompresses gzip itself.
@@ -374,6 +410,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
         if (job->reply != reply)
             return;
+        noteProtocol(job->hostKey, *reply);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status < 400)
             return;   // a redirect being followed
@@ -411,6 +448,7 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString key = job->target.url.toString();
+    noteProtocol(job->hostKey, *reply);
     const auto finish = [&](const FetchResult &result) {
         job->reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
@@ -471,9 +509,12 @@ void NetworkFetcher::releaseSlot(const std::shared_ptr<Job> &job)
     if (q.running.erase(job) == 0)
         return;
     const auto it = q.perHost.find(job->hostKey);
-    if (it != q.perHost.end() && --it->second <= 0)
+    if (it == q.perHost.end())
+        return;
+    const int running = it->second--;
+    q.total -= slotsFor(job->hostKey, running) - slotsFor(job->hostKey, running - 1);
+    if (it->second <= 0)
         q.perHost.erase(it);
-    --q.total;
 }
 
 void NetworkFetcher::finishJob(const std::shared_ptr<Job> &job, const FetchResult &result)

@@ -11,6 +11,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslConfiguration;
 
 namespace hyt {
 
@@ -26,6 +27,10 @@ public:
         qint64 maxBytes = 16 * 1024 * 1024;
         int maxRedirects = 5;
         int perHost = 6;   // as browsers do
+        // A host that answers over HTTP/2 carries this many loads at once on its
+        // one connection (Qt's own stream allowance) instead of perHost.
+        int perHttp2Host = 100;
+        // Connections' worth: a host on HTTP/2 takes one while it has loads.
         int inAll = 64;
     };
 
@@ -40,6 +45,9 @@ public:
     const Limits &limits() const { return m_limits; }
     // The clock that Retry-After is measured by; the system's unless a test sets one.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // Whom https loads trust: the system's certificates unless a test or a
+    // benchmark names its own.
+    void setTlsConfiguration(const QSslConfiguration &configuration);
 
 private:
     class Job;
@@ -54,11 +62,15 @@ private:
     void deliver(const std::shared_ptr<Job> &job, const FetchResult &result);
     void releaseSlot(const std::shared_ptr<Job> &job);
     void pump();
+    bool canStart(const QString &hostKey) const;
+    int slotsFor(const QString &hostKey, int running) const;
+    void noteProtocol(const QString &hostKey, const QNetworkReply &reply);
 
     Limits m_limits;
     QNetworkAccessManager *m_manager;
     std::unique_ptr<Queue> m_queue;
     std::unique_ptr<FetchCourtesy> m_courtesy;
+    std::unique_ptr<QSslConfiguration> m_tls;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

@@ -1,0 +1,72 @@
+#include "support/Http2FeedServer.h"
+
+#include <QSslCertificate>
+#include <QStringList>
+
+namespace hyt::test {
+
+Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
+{
+    if (!makeCertificate())
+        return;
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(HYT_H2_SERVER_SCRIPT), QStringLiteral("--hosts"), QString::number(hosts),
+                     QStringLiteral("--delay-ms"), QString::number(delayMs), QStringLiteral("--cert"),
+                     m_dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"),
+                     m_dir.filePath(QStringLiteral("key.pem"))});
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("python3 does not start");
+        return;
+    }
+    // The server says its ports on its first line.
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+    }
+    const QStringList ports = QString::fromLatin1(m_process.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &port : ports)
+        m_ports.push_back(quint16(port.trimmed().toUInt()));
+    if (int(m_ports.size()) != hosts)
+        m_error = QStringLiteral("the HTTP/2 server did not start (is python3-h2 installed?): ")
+                  + QString::fromLocal8Bit(m_process.readAllStandardError());
+}
+
+Http2FeedServer::~Http2FeedServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // It serves until its input closes.
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Http2FeedServer::makeCertificate()
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   m_dir.filePath(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl cannot make a certificate");
+        return false;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("cert.pem")));
+    if (certificates.isEmpty()) {
+        m_error = QStringLiteral("no certificate was made");
+        return false;
+    }
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setCaCertificates(certificates);
+    return true;
+}
+
+QString Http2FeedServer::url(int host, const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_ports.at(std::size_t(host))).arg(path);
+}
+
+} // namespace hyt::test
