@@ -12,6 +12,7 @@
 #include "sources/SourceDisplay.h"
 #include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
+#include "store/SourceAddress.h"
 #include "store/StoreFlag.h"
 
 #include <QCheckBox>
@@ -187,7 +188,8 @@ void SourcesWindow::deleteSelected()
 void SourcesWindow::addSource()
 {
     const QString name = m_text1->text();
-    const QString address = m_text2->text();
+    // Only the stored address is normalised: the box keeps what was typed.
+    const QString address = SourceAddress::normalised(m_text2->text());
     if (name.isEmpty() && address.isEmpty()) {
         if (m_services.boxes)
             m_services.boxes->inform(this, kNameAndAddress);

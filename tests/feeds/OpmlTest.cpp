@@ -121,14 +121,14 @@ TEST(OpmlTransfer, ImportAddsNewFeedsOnceAndCountsTheRest)
 {
     TempDatabase db;
     db.exec(QStringLiteral("delete from rssid"));
-    // Stored already, in another letter case: the add row would call it a duplicate too.
-    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('已有', 'HTTPS://SSPAI.EXAMPLE/FEED', 0)"));
+    // Stored already, scheme and host in another letter case: the add row would call it a duplicate too.
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('已有', 'HTTPS://SSPAI.EXAMPLE/feed', 0)"));
 
     const OpmlTransfer::Outcome first = OpmlTransfer::importFile(db.path(), fixturePath("nested-folders.opml"));
     EXPECT_TRUE(first.ok) << first.error.toStdString();
     EXPECT_EQ(first.added, 4);
     EXPECT_EQ(first.existing, 1);
-    EXPECT_EQ(db.joined(kSources), QStringLiteral("已有|HTTPS://SSPAI.EXAMPLE/FEED|0\n"
+    EXPECT_EQ(db.joined(kSources), QStringLiteral("已有|HTTPS://SSPAI.EXAMPLE/feed|0\n"
                                                   "只有标题|https://blog.example/atom.xml|-1\n"
                                                   "|https://untitled.example/rss|-1\n"
                                                   "Tom & Jerry 中文 <b>|https://tj.example/rss?x=1&y=2|-1\n"
