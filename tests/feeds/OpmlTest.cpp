@@ -40,6 +40,18 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// One feed inside `depth` folders.
+QByteArray inFolders(int depth)
+{
+    QByteArray bytes = "<opml version=\"2.0\"><body>";
+    for (int i = 0; i < depth; ++i)
+        bytes += "<outline text=\"f\">";
+    bytes += "<outline text=\"x\" xmlUrl=\"http://x/\"/>";
+    for (int i = 0; i < depth; ++i)
+        bytes += "</outline>";
+    return bytes + "</body></opml>";
+}
+
 const QString kSources = QStringLiteral("select bt || '|' || lj || '|' || gx from rssid order by id");
 
 } // namespace
@@ -159,13 +171,7 @@ TEST(OpmlReader, KeepsTheFeedsBounds)
     for (int i = 0; i < 100000; ++i)
         crowded += " a" + QByteArray::number(i) + "=\"\"";
     crowded += "/></body></opml>";
-    QByteArray deep = "<opml version=\"2.0\"><body>";
-    for (int i = 0; i < 2000; ++i)
-        deep += "<outline text=\"f\">";
-    deep += "<outline text=\"x\" xmlUrl=\"http://x/\"/>";
-    for (int i = 0; i < 2000; ++i)
-        deep += "</outline>";
-    deep += "</body></opml>";
+    const QByteArray deep = inFolders(2000);
     QByteArray laughs = "<!DOCTYPE opml [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
     for (char e = 'b'; e <= 'j'; ++e) {
         laughs += QByteArray("<!ENTITY ") + e + " \"";
@@ -187,14 +193,7 @@ TEST(OpmlReader, KeepsTheFeedsBounds)
         EXPECT_FALSE(OpmlReader::read(c.bytes).has_value()) << c.what;
 
     // The same file within the bounds reads.
-    QByteArray shallow = "<opml version=\"2.0\"><body>";
-    for (int i = 0; i < 100; ++i)
-        shallow += "<outline text=\"f\">";
-    shallow += "<outline text=\"x\" xmlUrl=\"http://x/\"/>";
-    for (int i = 0; i < 100; ++i)
-        shallow += "</outline>";
-    shallow += "</body></opml>";
-    const auto read = OpmlReader::read(shallow);
+    const auto read = OpmlReader::read(inFolders(100));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->size(), 1);
 }
