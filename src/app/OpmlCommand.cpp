@@ -83,14 +83,10 @@ int OpmlCommand::run(int argc, char **argv)
     const QString database = location.databasePath();
     const OpmlTransfer::Outcome outcome =
         importing ? OpmlTransfer::importFile(database, file) : OpmlTransfer::exportFile(database, file);
-    if (!outcome.ok) {
-        err << (importing ? QStringLiteral("导入OPML失败：") : QStringLiteral("导出OPML失败：")) << outcome.error << Qt::endl;
+    const QString report = importing ? OpmlTransfer::importReport(outcome) : OpmlTransfer::exportReport(outcome);
+    (outcome.ok ? out : err) << report << Qt::endl;
+    if (!outcome.ok)
         return 1;
-    }
-    if (importing)
-        out << QStringLiteral("已导入 %1 个RSS源，%2 个已存在。").arg(outcome.added).arg(outcome.existing) << Qt::endl;
-    else
-        out << QStringLiteral("已导出 %1 个RSS源。").arg(outcome.added) << Qt::endl;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "feeds/OpmlReader.h"
 #include "feeds/OpmlWriter.h"
 #include "store/DatabaseView.h"
+#include "store/SourceAddress.h"
 #include "store/SourceTable.h"
 
 #include <QFile>
@@ -36,27 +37,28 @@ OpmlTransfer::Outcome OpmlTransfer::importFile(const QString &databasePath, cons
     if (!feeds)
         return failed(QStringLiteral("不是OPML文档"));
 
+    Outcome outcome;
+    QList<SourceTable::NewSource> additions;
+    additions.reserve(feeds->size());
+    for (const OpmlSource &feed : *feeds) {
+        const QString address = SourceAddress::normalised(feed.address);
+        if (SourceAddress::isWeb(address))
+            additions.append({feed.name, address, feed.updating});
+        else
+            ++outcome.skipped;
+    }
+
     DatabaseView view;
     view.setDatabaseName(databasePath);
     SourceTable sources(view);
     if (!sources.open())
         return failed(QStringLiteral("无法打开数据库"));
-    Outcome outcome;
     DatabaseView::Transaction transaction(view);
-    for (const OpmlSource &feed : *feeds) {
-        switch (sources.add(feed.name, feed.address, true)) {
-        case SourceTable::Adding::Added:
-            ++outcome.added;
-            break;
-        case SourceTable::Adding::Exists:
-            ++outcome.existing;
-            break;
-        case SourceTable::Adding::Failed:
-            return failed(QStringLiteral("无法写入数据库"));
-        }
-    }
-    if (!transaction.commit())
+    const SourceTable::Counts counts = sources.addAll(additions);
+    if (!counts.ok || !transaction.commit())
         return failed(QStringLiteral("无法写入数据库"));
+    outcome.added = counts.added;
+    outcome.existing = counts.existing;
     outcome.ok = true;
     return outcome;
 }
@@ -68,9 +70,15 @@ OpmlTransfer::Outcome OpmlTransfer::exportFile(const QString &databasePath, cons
     SourceTable sources(view);
     if (!sources.open())
         return failed(QStringLiteral("无法打开数据库"));
+    Outcome outcome;
     QList<OpmlSource> feeds;
-    for (const SourceTable::Source &source : sources.all())
-        feeds.append({source.name, source.address});
+    for (const SourceTable::Source &source : sources.all()) {
+        const OpmlSource feed{source.name, source.address, source.updating()};
+        if (OpmlWriter::writes(feed))
+            feeds.append(feed);
+        else
+            ++outcome.skipped;
+    }
 
     QSaveFile file(opmlPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -78,10 +86,29 @@ OpmlTransfer::Outcome OpmlTransfer::exportFile(const QString &databasePath, cons
     file.write(OpmlWriter::write(feeds));
     if (!file.commit())
         return failed(QStringLiteral("无法写入文件 ") + opmlPath);
-    Outcome outcome;
     outcome.ok = true;
     outcome.added = int(feeds.size());
     return outcome;
+}
+
+QString OpmlTransfer::importReport(const Outcome &outcome)
+{
+    if (!outcome.ok)
+        return QStringLiteral("导入OPML失败：") + outcome.error;
+    QString report = QStringLiteral("已导入 %1 个RSS源，%2 个已存在").arg(outcome.added).arg(outcome.existing);
+    if (outcome.skipped > 0)
+        report += QStringLiteral("，%1 个不是http或https地址，已跳过").arg(outcome.skipped);
+    return report + QStringLiteral("。");
+}
+
+QString OpmlTransfer::exportReport(const Outcome &outcome)
+{
+    if (!outcome.ok)
+        return QStringLiteral("导出OPML失败：") + outcome.error;
+    QString report = QStringLiteral("已导出 %1 个RSS源").arg(outcome.added);
+    if (outcome.skipped > 0)
+        report += QStringLiteral("，%1 个没有地址，未导出").arg(outcome.skipped);
+    return report + QStringLiteral("。");
 }
 
 } // namespace hyt

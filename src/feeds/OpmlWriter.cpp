@@ -37,6 +37,11 @@ QString rfc822(const QDateTime &when)
 
 } // namespace
 
+bool OpmlWriter::writes(const OpmlSource &source)
+{
+    return !xmlSafe(source.address).trimmed().isEmpty();
+}
+
 QByteArray OpmlWriter::write(const QList<OpmlSource> &sources, const QDateTime &created)
 {
     QByteArray bytes;
@@ -44,6 +49,7 @@ QByteArray OpmlWriter::write(const QList<OpmlSource> &sources, const QDateTime &
     writer.setAutoFormatting(true);
     writer.writeStartDocument(QStringLiteral("1.0"));
     writer.writeStartElement(QStringLiteral("opml"));
+    writer.writeNamespace(OpmlSource::kNamespace.toString(), OpmlSource::kPrefix.toString());
     writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
     writer.writeStartElement(QStringLiteral("head"));
     writer.writeTextElement(QStringLiteral("title"), QStringLiteral("鸿阅台 RSS源"));
@@ -51,12 +57,16 @@ QByteArray OpmlWriter::write(const QList<OpmlSource> &sources, const QDateTime &
     writer.writeEndElement();
     writer.writeStartElement(QStringLiteral("body"));
     for (const OpmlSource &source : sources) {
+        if (!writes(source))
+            continue;
         const QString name = xmlSafe(source.name);
         writer.writeEmptyElement(QStringLiteral("outline"));
         writer.writeAttribute(QStringLiteral("text"), name);
         writer.writeAttribute(QStringLiteral("title"), name);
         writer.writeAttribute(QStringLiteral("type"), QStringLiteral("rss"));
         writer.writeAttribute(QStringLiteral("xmlUrl"), xmlSafe(source.address));
+        writer.writeAttribute(OpmlSource::kNamespace.toString(), OpmlSource::kUpdate.toString(),
+                              source.updating ? QStringLiteral("1") : QStringLiteral("0"));
     }
     writer.writeEndDocument();
     return bytes;

@@ -1,6 +1,5 @@
 #include "sources/OpmlMenu.h"
 
-#include "feeds/OpmlTransfer.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 
@@ -31,6 +30,11 @@ OpmlMenu::OpmlMenu(QTreeWidget *list, Services services)
     connect(list, &QWidget::customContextMenuRequested, this, &OpmlMenu::showMenu);
 }
 
+OpmlMenu::~OpmlMenu()
+{
+    m_client.cancel();
+}
+
 void OpmlMenu::showMenu(const QPoint &at)
 {
     auto *menu = new QMenu(m_list);
@@ -47,13 +51,24 @@ void OpmlMenu::importOpml()
     const QString path = m_services.files->openFile(m_list->window(), QStringLiteral("导入OPML"), kFilter);
     if (path.isEmpty())
         return;
-    const OpmlTransfer::Outcome outcome = OpmlTransfer::importFile(m_services.databasePath, path);
+    std::function<OpmlTransfer::Outcome()> job = [database = m_services.databasePath, path] {
+        return OpmlTransfer::importFile(database, path);
+    };
+    if (!m_services.worker) {
+        imported(job());
+        return;
+    }
+    m_import->setEnabled(false);
+    m_services.worker->run<OpmlTransfer::Outcome>(m_client, std::move(job),
+                                                   [this](OpmlTransfer::Outcome &outcome) { imported(outcome); });
+}
+
+void OpmlMenu::imported(const OpmlTransfer::Outcome &outcome)
+{
+    m_import->setEnabled(true);
     if (m_services.sourcesChanged)
         m_services.sourcesChanged();
-    if (!outcome.ok)
-        tell(QStringLiteral("导入OPML失败：") + outcome.error);
-    else
-        tell(QStringLiteral("已导入 %1 个RSS源，%2 个已存在。").arg(outcome.added).arg(outcome.existing));
+    tell(OpmlTransfer::importReport(outcome));
 }
 
 void OpmlMenu::exportOpml()
@@ -64,11 +79,7 @@ void OpmlMenu::exportOpml()
                                                     QStringLiteral("hongyuetai.opml"), kFilter);
     if (path.isEmpty())
         return;
-    const OpmlTransfer::Outcome outcome = OpmlTransfer::exportFile(m_services.databasePath, path);
-    if (!outcome.ok)
-        tell(QStringLiteral("导出OPML失败：") + outcome.error);
-    else
-        tell(QStringLiteral("已导出 %1 个RSS源。").arg(outcome.added));
+    tell(OpmlTransfer::exportReport(OpmlTransfer::exportFile(m_services.databasePath, path)));
 }
 
 void OpmlMenu::tell(const QString &text)

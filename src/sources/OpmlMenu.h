@@ -1,5 +1,8 @@
 #pragma once
 
+#include "feeds/FeedWorker.h"
+#include "feeds/OpmlTransfer.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,6 +18,9 @@ class MessageBoxes;
 
 // The sources list's context menu: "导入OPML…" and "导出OPML…". Each says
 // in a message box how it went; after an import the list is rebuilt.
+// An import runs on the feeds' worker thread (after the documents already
+// queued there), so a long list never holds up the window; its entry is
+// disabled until it is done. Without a worker it runs at once.
 class OpmlMenu : public QObject {
     Q_OBJECT
 public:
@@ -23,14 +29,18 @@ public:
         FileDialogs *files = nullptr;
         MessageBoxes *boxes = nullptr;
         std::function<void()> sourcesChanged;
+        FeedWorker *worker = nullptr;
     };
 
     // Attaches to `list`, whose context menu it becomes; owned by the list.
     OpmlMenu(QTreeWidget *list, Services services);
+    // A running import still finishes; it is no longer reported.
+    ~OpmlMenu() override;
 
 private:
     void showMenu(const QPoint &at);
     void importOpml();
+    void imported(const OpmlTransfer::Outcome &outcome);
     void exportOpml();
     void tell(const QString &text);
 
@@ -38,6 +48,7 @@ private:
     Services m_services;
     QAction *m_import;
     QAction *m_export;
+    FeedWorker::Client m_client;
 };
 
 } // namespace hyt

@@ -12,6 +12,7 @@
 #include "sources/SourceDisplay.h"
 #include "sources/SourceFetchTips.h"
 #include "store/AutostartSettings.h"
+#include "store/SourceAddress.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -103,7 +104,8 @@ void SourcesWindow::buildList()
     Looks::setUpReportList(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
-    new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); }});
+    new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); },
+                          m_services.reader ? &m_services.reader->worker() : nullptr});
     new SourceFetchTips(m_list, m_services.fetchLog);
 
     auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
@@ -186,7 +188,8 @@ void SourcesWindow::deleteSelected()
 void SourcesWindow::addSource()
 {
     const QString name = m_text1->text();
-    const QString address = m_text2->text();
+    // Only the stored address is normalised: the box keeps what was typed.
+    const QString address = SourceAddress::normalised(m_text2->text());
     if (name.isEmpty() && address.isEmpty()) {
         if (m_services.boxes)
             m_services.boxes->inform(this, kNameAndAddress);

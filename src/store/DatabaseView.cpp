@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace hyt {
 
 namespace {
@@ -342,13 +344,28 @@ bool DatabaseView::moveLast()
 
 bool DatabaseView::findFirst(const QString &column, const QVariant &value)
 {
+    return find(column, value, false);
+}
+
+bool DatabaseView::findNext(const QString &column, const QVariant &value)
+{
+    return find(column, value, true);
+}
+
+bool DatabaseView::find(const QString &column, const QVariant &value, bool afterCurrent)
+{
+    const bool fromCurrent = afterCurrent && m_current.has_value();
+    const qsizetype snapshotFrom = fromCurrent ? m_snapshotPos + 1 : 0;
+    const qint64 rowFrom = fromCurrent ? m_currentRowId : std::numeric_limits<qint64>::min();
     m_noMatch = true;
     m_current.reset();
     m_pending = Pending::None;
+    if (afterCurrent && !fromCurrent)
+        return true;
     if (!prepareSource())
         return false;
     if (m_mode == Mode::Snapshot) {
-        for (qsizetype i = 0; i < m_snapshot.size(); ++i) {
+        for (qsizetype i = snapshotFrom; i < m_snapshot.size(); ++i) {
             if (sameValue(m_snapshot.at(i).value(column), value)) {
                 m_noMatch = false;
                 return positionSnapshot(i);
@@ -359,10 +376,10 @@ bool DatabaseView::findFirst(const QString &column, const QVariant &value)
     if (!knownColumn(column))
         return false;
     QSqlQuery &find = cached(QStringLiteral("find ") + column, [&] {
-        return QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? ORDER BY rowid LIMIT 1")
+        return QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? AND rowid > ? ORDER BY rowid LIMIT 1")
             .arg(kRowIdColumn, quoted(m_table), quoted(column));
     });
-    const bool ok = readOne(find, {value});
+    const bool ok = readOne(find, {value, rowFrom});
     m_noMatch = !m_current.has_value();
     return ok;
 }

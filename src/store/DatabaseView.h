@@ -70,6 +70,9 @@ public:
     bool isEof() const { return !m_current.has_value(); }
 
     bool findFirst(const QString &column, const QVariant &value);
+    // The next match after the current row, by the same comparison; no match
+    // without a current row.
+    bool findNext(const QString &column, const QVariant &value);
     bool noMatch() const { return m_noMatch; }
 
     // The column of the current row; an invalid QVariant without a current row
@@ -116,6 +119,7 @@ private:
     bool prepareSource();
     QSqlQuery &cached(const QString &sql);
     QSqlQuery &cached(const QString &key, const std::function<QString()> &sql);
+    bool find(const QString &column, const QVariant &value, bool afterCurrent);
     bool readOne(const QString &sql, const QList<QVariant> &binds);
     bool readOne(QSqlQuery &query, const QList<QVariant> &binds);
     bool positionSnapshot(qsizetype index);

@@ -1,7 +1,10 @@
 #include "store/SourceTable.h"
 
 #include "store/DatabaseView.h"
+#include "store/SourceAddress.h"
 #include "store/StoreFlag.h"
+
+#include <QSet>
 
 namespace hyt {
 
@@ -12,6 +15,7 @@ const QString kId = QStringLiteral("id"), kName = QStringLiteral("bt"), kAddress
 const QString kUpdate = QStringLiteral("gx"), kDelivered = QStringLiteral("bs");
 // The store's true is -1; a check box's 1 becomes -1 by trigger, so the marked are -1.
 constexpr int kOn = -1, kOff = 0;
+const QString kAddresses = QStringLiteral("SELECT lj FROM rssid");
 const QString kMarked = QStringLiteral("SELECT * FROM rssid WHERE gx = -1 ORDER BY rowid");
 
 // Pointing a view anew drops its prepared statements: only on a change.
@@ -65,17 +69,27 @@ QString SourceTable::idOfName(const QString &name)
     return m_view.value(kId).toString();
 }
 
+// The store's comparison ignores case everywhere: its matches are the
+// candidates, of which the first that is the same source wins.
 bool SourceTable::findAddress(const QString &address)
 {
     pointAt(m_view, kTable);
-    m_view.findFirst(kAddress, address);
-    return !m_view.noMatch();
+    for (m_view.findFirst(kAddress, address); !m_view.noMatch(); m_view.findNext(kAddress, address)) {
+        if (SourceAddress::sameSource(m_view.value(kAddress).toString(), address))
+            return true;
+    }
+    return false;
 }
 
 SourceTable::Adding SourceTable::add(const QString &name, const QString &address, bool updating)
 {
     if (findAddress(address))
         return Adding::Exists;
+    return insert(name, address, updating);
+}
+
+SourceTable::Adding SourceTable::insert(const QString &name, const QString &address, bool updating)
+{
     if (!m_view.addNew())
         return Adding::Failed;
     m_view.setValue(kName, name);
@@ -85,6 +99,30 @@ SourceTable::Adding SourceTable::add(const QString &name, const QString &address
         return Adding::Added;
     m_view.cancelUpdate();
     return Adding::Failed;
+}
+
+SourceTable::Counts SourceTable::addAll(const QList<NewSource> &sources)
+{
+    Counts counts;
+    pointAt(m_view, kAddresses);
+    if (!m_view.refresh())
+        return counts;
+    QSet<QString> known;
+    for (; !m_view.isEof(); m_view.moveNext())
+        known.insert(SourceAddress::key(m_view.value(kAddress).toString()));
+    pointAt(m_view, kTable);
+    for (const NewSource &source : sources) {
+        if (known.contains(SourceAddress::key(source.address))) {
+            ++counts.existing;
+            continue;
+        }
+        if (insert(source.name, source.address, source.updating) != Adding::Added)
+            return counts;
+        known.insert(SourceAddress::key(source.address));
+        ++counts.added;
+    }
+    counts.ok = true;
+    return counts;
 }
 
 bool SourceTable::setUpdating(const QString &address, bool updating)

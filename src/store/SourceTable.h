@@ -12,8 +12,10 @@ class DatabaseView;
 // It works through a view the caller keeps (the windows' Data views), which
 // it points at the table or at the query it needs; the caller names the file.
 //
-// - A source is a duplicate when its address equals a stored one by the
-//   store's text comparison (Unicode case ignored); names may repeat.
+// - A source is a duplicate when its address is the same source as a stored
+//   one (SourceAddress::sameSource: letter case counts in the path and query,
+//   not in scheme and host); names may repeat. Finding by address (tick,
+//   delete) goes by the same rule. Addresses are stored as given.
 // - Sources come in the store's order.
 // - Sources the program was delivered with (bs set) are never deleted.
 class SourceTable {
@@ -25,6 +27,17 @@ public:
         // The update flag as stored: -1 (a check box's 1 becomes -1) or 0.
         QVariant updateFlag;
         bool updating() const { return updateFlag.toInt() != 0; }
+    };
+
+    struct NewSource {
+        QString name;
+        QString address;
+        bool updating = true;
+    };
+    struct Counts {
+        bool ok = false;
+        int added = 0;
+        int existing = 0;
     };
 
     enum class Adding { Added, Exists, Failed };
@@ -45,6 +58,10 @@ public:
 
     // Adds a source unless its address is stored already.
     Adding add(const QString &name, const QString &address, bool updating);
+    // add() for each in order, a source that came earlier in the list counting
+    // as stored; in time linear in the table and the list. Not ok when a save
+    // fails (the counts then say how far it got).
+    Counts addAll(const QList<NewSource> &sources);
     // Sets the update flag of the first source with the address; false when
     // none has it or the save fails.
     bool setUpdating(const QString &address, bool updating);
@@ -54,6 +71,7 @@ public:
 
 private:
     bool findAddress(const QString &address);
+    Adding insert(const QString &name, const QString &address, bool updating);
     Source current() const;
 
     DatabaseView &m_view;

@@ -40,6 +40,18 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// One feed inside `depth` folders.
+QByteArray inFolders(int depth)
+{
+    QByteArray bytes = "<opml version=\"2.0\"><body>";
+    for (int i = 0; i < depth; ++i)
+        bytes += "<outline text=\"f\">";
+    bytes += "<outline text=\"x\" xmlUrl=\"http://x/\"/>";
+    for (int i = 0; i < depth; ++i)
+        bytes += "</outline>";
+    return bytes + "</body></opml>";
+}
+
 const QString kSources = QStringLiteral("select bt || '|' || lj || '|' || gx from rssid order by id");
 
 } // namespace
@@ -100,7 +112,7 @@ TEST(OpmlWriter, WritesUtf8Opml2ThatReadsBack)
     };
     const QByteArray bytes = OpmlWriter::write(sources, QDateTime(QDate(2026, 12, 24), QTime(10, 0), QTimeZone::utc()));
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << bytes.left(60).toStdString();
-    EXPECT_TRUE(bytes.contains("<opml version=\"2.0\">"));
+    EXPECT_TRUE(bytes.contains("<opml xmlns:hyt=\"urn:hongyuetai:opml\" version=\"2.0\">")) << bytes.left(120).toStdString();
     EXPECT_TRUE(bytes.contains("<dateCreated>Thu, 24 Dec 2026 10:00:00 GMT</dateCreated>"));
     EXPECT_EQ(bytes.count("type=\"rss\""), 3);
     // XML 1.0 has no place for control characters, raw or as references:
@@ -117,18 +129,165 @@ TEST(OpmlWriter, WritesUtf8Opml2ThatReadsBack)
     EXPECT_EQ(back->at(2), sources.at(2));
 }
 
+TEST(OpmlWriter, MarksTheUpdateFlagAndLeavesOutSourcesWithoutAddress)
+{
+    const QList<OpmlSource> sources{
+        {QStringLiteral("开"), QStringLiteral("http://on.example/rss"), true},
+        {QStringLiteral("关"), QStringLiteral("http://off.example/rss"), false},
+        {QStringLiteral("空"), QString(), true},
+        {QStringLiteral("空白"), QStringLiteral(" \t "), false},
+        {QStringLiteral("控制"), QStringLiteral("\x01\x02"), true},
+    };
+    const QByteArray bytes = OpmlWriter::write(sources);
+    EXPECT_EQ(bytes.count("<outline "), 2);
+    EXPECT_FALSE(bytes.contains("xmlUrl=\"\"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("xmlUrl=\"http://on.example/rss\" hyt:update=\"1\"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("xmlUrl=\"http://off.example/rss\" hyt:update=\"0\"")) << bytes.toStdString();
+    const auto back = OpmlReader::read(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, sources.first(2));
+}
+
+TEST(OpmlReader, ReadsTheUpdateFlagOnlyInItsOwnNamespace)
+{
+    const auto sources = OpmlReader::read(
+        "<opml version=\"2.0\" xmlns:hyt=\"urn:hongyuetai:opml\" xmlns:other=\"https://other.example/\"><body>"
+        "<outline text=\"a\" xmlUrl=\"http://a/\" hyt:update=\"0\"/>"
+        "<outline text=\"b\" xmlUrl=\"http://b/\" hyt:update=\" false \"/>"
+        "<outline text=\"c\" xmlUrl=\"http://c/\" hyt:update=\"1\"/>"
+        "<outline text=\"d\" xmlUrl=\"http://d/\" other:update=\"0\"/>"
+        "<outline text=\"e\" xmlUrl=\"http://e/\" update=\"0\"/>"
+        "<outline text=\"f\" xmlUrl=\"http://f/\"/></body></opml>");
+    ASSERT_TRUE(sources.has_value());
+    QString flags;
+    for (const OpmlSource &source : *sources)
+        flags += source.name + (source.updating ? u'+' : u'-');
+    EXPECT_EQ(flags, QStringLiteral("a-b-c+d+e+f+"));
+}
+
+TEST(OpmlReader, KeepsTheFeedsBounds)
+{
+    QByteArray crowded = "<opml version=\"2.0\"><body><outline text=\"x\" xmlUrl=\"http://x/\"";
+    for (int i = 0; i < 100000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=\"\"";
+    crowded += "/></body></opml>";
+    const QByteArray deep = inFolders(2000);
+    QByteArray laughs = "<!DOCTYPE opml [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e) {
+        laughs += QByteArray("<!ENTITY ") + e + " \"";
+        for (int i = 0; i < 10; ++i)
+            laughs += QByteArray("&") + char(e - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><opml version=\"2.0\"><body><outline text=\"&j;\" xmlUrl=\"http://x/\"/></body></opml>";
+    QByteArray big = "<opml version=\"2.0\"><body><outline text=\"x\" xmlUrl=\"http://x/\"/><!--";
+    big += QByteArray(OpmlReader::kMaxBytes, 'x') + "--></body></opml>";
+    const struct {
+        const char *what;
+        const QByteArray &bytes;
+    } cases[] = {{"100,000 attributes on one outline", crowded},
+                 {"folders 2,000 deep", deep},
+                 {"entities expanding to 64 GB", laughs},
+                 {"over the size limit", big}};
+    for (const auto &c : cases)
+        EXPECT_FALSE(OpmlReader::read(c.bytes).has_value()) << c.what;
+
+    // The same file within the bounds reads.
+    const auto read = OpmlReader::read(inFolders(100));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), 1);
+}
+
+TEST(OpmlTransfer, ImportsTheFilesOfOtherReaders)
+{
+    const struct {
+        const char *fixture;
+        int skipped;
+        QString stored;
+    } cases[] = {
+        {"quiterss.opml", 0,
+         QStringLiteral("要闻|http://news.example/yaowen.xml|-1\nTech & Web|https://tech.example/feed?lang=zh&n=20|-1\n"
+                        "Atom 博客|https://blog.example/atom.xml|-1")},
+        {"rssguard.opml", 0,
+         QStringLiteral("少数派|https://sspai.example/feed|-1\nRDF 频道|http://rdf.example/index.rdf|-1")},
+        {"liferea.opml", 0,
+         QStringLiteral("Planet 中文|http://planet.example/rss20.xml|-1\nRelease notes|https://releases.example/feed.atom|-1")},
+        {"akregator.opml", 0,
+         QStringLiteral("KDE 新闻|https://kde.example/index.rss|-1\nDebian|https://debian.example/News/news|-1")},
+        {"newsboat.opml", 2, QStringLiteral("LWN|https://lwn.example/headlines/rss|-1\n中文站|https://cn.example/rss.xml|-1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempDatabase db;
+        db.exec(QStringLiteral("delete from rssid"));
+        const OpmlTransfer::Outcome outcome = OpmlTransfer::importFile(db.path(), fixturePath(c.fixture));
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.added, int(c.stored.count(u'\n')) + 1);
+        EXPECT_EQ(outcome.existing, 0);
+        EXPECT_EQ(outcome.skipped, c.skipped);
+        EXPECT_EQ(db.joined(kSources), c.stored);
+    }
+}
+
+TEST(OpmlTransfer, ImportTakesOnlyWebAddressesAndSaysHowManyItSkipped)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("delete from rssid"));
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("stranger.opml"));
+    writeFile(list, "<opml version=\"2.0\"><body>"
+                    "<outline text=\"js\" xmlUrl=\"javascript:alert(1)\"/>"
+                    "<outline text=\"passwd\" xmlUrl=\"file:///etc/passwd\"/>"
+                    "<outline text=\"path\" xmlUrl=\"/etc/passwd\"/>"
+                    "<outline text=\"drive\" xmlUrl=\"C:\\Windows\\win.ini\"/>"
+                    "<outline text=\"data\" xmlUrl=\"data:text/xml,&lt;rss/&gt;\"/>"
+                    "<outline text=\"smb\" xmlUrl=\"smb://server/share/feed.xml\"/>"
+                    "<outline text=\"ftp\" xmlUrl=\"ftp://ftp.example/feed.xml\"/>"
+                    "<outline text=\"feed-js\" xmlUrl=\"feed:javascript:alert(1)\"/>"
+                    "<outline text=\"no host\" xmlUrl=\"http:///etc/passwd\"/>"
+                    "<outline text=\"feed\" xmlUrl=\" feed://news.example/rss \"/>"
+                    "<outline text=\"feed https\" xmlUrl=\"feed:https://secure.example/rss\"/>"
+                    "<outline text=\"bare\" xmlUrl=\"bare.example/rss\"/>"
+                    "<outline text=\"caps\" xmlUrl=\"HTTPS://Caps.Example/Rss\"/>"
+                    "</body></opml>");
+    const OpmlTransfer::Outcome outcome = OpmlTransfer::importFile(db.path(), list);
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.added, 4);
+    EXPECT_EQ(outcome.skipped, 9);
+    EXPECT_EQ(db.joined(kSources), QStringLiteral("feed|http://news.example/rss|-1\nfeed https|https://secure.example/rss|-1\n"
+                                                  "bare|http://bare.example/rss|-1\ncaps|HTTPS://Caps.Example/Rss|-1"));
+    EXPECT_EQ(OpmlTransfer::importReport(outcome), QStringLiteral("已导入 4 个RSS源，0 个已存在，9 个不是http或https地址，已跳过。"));
+}
+
+TEST(OpmlTransfer, ReportsSayWhatHappened)
+{
+    OpmlTransfer::Outcome outcome;
+    outcome.ok = true;
+    outcome.added = 4;
+    outcome.existing = 1;
+    EXPECT_EQ(OpmlTransfer::importReport(outcome), QStringLiteral("已导入 4 个RSS源，1 个已存在。"));
+    EXPECT_EQ(OpmlTransfer::exportReport(outcome), QStringLiteral("已导出 4 个RSS源。"));
+    outcome.skipped = 2;
+    EXPECT_EQ(OpmlTransfer::importReport(outcome), QStringLiteral("已导入 4 个RSS源，1 个已存在，2 个不是http或https地址，已跳过。"));
+    EXPECT_EQ(OpmlTransfer::exportReport(outcome), QStringLiteral("已导出 4 个RSS源，2 个没有地址，未导出。"));
+    outcome = OpmlTransfer::Outcome();
+    outcome.error = QStringLiteral("文件过大");
+    EXPECT_EQ(OpmlTransfer::importReport(outcome), QStringLiteral("导入OPML失败：文件过大"));
+    EXPECT_EQ(OpmlTransfer::exportReport(outcome), QStringLiteral("导出OPML失败：文件过大"));
+}
+
 TEST(OpmlTransfer, ImportAddsNewFeedsOnceAndCountsTheRest)
 {
     TempDatabase db;
     db.exec(QStringLiteral("delete from rssid"));
-    // Stored already, in another letter case: the add row would call it a duplicate too.
-    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('已有', 'HTTPS://SSPAI.EXAMPLE/FEED', 0)"));
+    // Stored already, scheme and host in another letter case: the add row would call it a duplicate too.
+    db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('已有', 'HTTPS://SSPAI.EXAMPLE/feed', 0)"));
 
     const OpmlTransfer::Outcome first = OpmlTransfer::importFile(db.path(), fixturePath("nested-folders.opml"));
     EXPECT_TRUE(first.ok) << first.error.toStdString();
     EXPECT_EQ(first.added, 4);
     EXPECT_EQ(first.existing, 1);
-    EXPECT_EQ(db.joined(kSources), QStringLiteral("已有|HTTPS://SSPAI.EXAMPLE/FEED|0\n"
+    EXPECT_EQ(db.joined(kSources), QStringLiteral("已有|HTTPS://SSPAI.EXAMPLE/feed|0\n"
                                                   "只有标题|https://blog.example/atom.xml|-1\n"
                                                   "|https://untitled.example/rss|-1\n"
                                                   "Tom & Jerry 中文 <b>|https://tj.example/rss?x=1&y=2|-1\n"
@@ -166,6 +325,35 @@ TEST(OpmlTransfer, FailedImportChangesNothing)
     EXPECT_EQ(db.joined(kSources), before);
 }
 
+TEST(OpmlTransfer, OurOwnRoundTripKeepsEveryRowWithAnAddress)
+{
+    TempDatabase from;
+    from.exec(QStringLiteral("delete from rssid"));
+    from.exec(QStringLiteral(
+        "insert into rssid (bt, lj, gx) values "
+        "('关键词 新闻', 'https://news.example/ns?word=title关键词 新闻&tn=newsrss&sr=0&cl=2&rn=20&ct=0', 0), "
+        "('全文 & \"词\"', 'https://news.example/ns?word=全文 & \"词\"&tn=newsrss&sr=0&cl=2&rn=20&ct=0', -1), "
+        "('未勾选', 'http://off.example/rss', 0), ('勾选', 'https://on.example/Feed.XML?A=1', -1), "
+        "('勾选为1', 'http://one.example/rss', 1), "
+        "('没有地址', NULL, -1), ('空地址', '', 0), ('空白地址', '  ', -1)"));
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("ours.opml"));
+    const OpmlTransfer::Outcome written = OpmlTransfer::exportFile(from.path(), exported);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    EXPECT_EQ(written.added, 5);
+    EXPECT_EQ(written.skipped, 3);
+    EXPECT_EQ(OpmlTransfer::exportReport(written), QStringLiteral("已导出 5 个RSS源，3 个没有地址，未导出。"));
+    EXPECT_FALSE(readAll(exported).contains("xmlUrl=\"\""));
+
+    TempDatabase to;
+    to.exec(QStringLiteral("delete from rssid"));
+    const OpmlTransfer::Outcome read = OpmlTransfer::importFile(to.path(), exported);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.added, 5);
+    EXPECT_EQ(read.skipped, 0);
+    EXPECT_EQ(to.joined(kSources), from.joined(kSources + QStringLiteral(" limit 5")));
+}
+
 TEST(OpmlTransfer, ExportRoundTripsThroughAnotherReadersFile)
 {
     TempDatabase from;
@@ -185,6 +373,8 @@ TEST(OpmlTransfer, ExportRoundTripsThroughAnotherReadersFile)
     EXPECT_EQ(read.added, written.added);
     const QString namesAndAddresses = QStringLiteral("select bt || '|' || lj from rssid order by id");
     EXPECT_EQ(to.joined(namesAndAddresses), from.joined(namesAndAddresses));
+
+    EXPECT_EQ(to.joined(kSources), from.joined(kSources));
 
     // An export over an existing file replaces it whole.
     writeFile(exported, QByteArray(100000, 'x'));

@@ -1,6 +1,8 @@
 #include "sources/SourcesWindow.h"
 
+#include "feeds/FeedReader.h"
 #include "feeds/OpmlReader.h"
+#include "platform/NetworkFetcher.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/QtPrinters.h"
@@ -36,6 +38,7 @@ protected:
         services.databasePath = db.path();
         services.boxes = &boxes;
         services.files = &files;
+        services.reader = &reader;
         window = new SourcesWindow(services);
         window->show();
     }
@@ -66,7 +69,22 @@ protected:
         chosen->trigger();
     }
 
+    // Imports until it reports.
+    void importFile(const QString &path)
+    {
+        files.chosen = path;
+        const qsizetype before = boxes.informed.size();
+        pick(QStringLiteral("导入OPML…"));
+        // Nothing is read on the window's thread: the menu has returned, the report is still to come.
+        EXPECT_EQ(boxes.informed.size(), before);
+        EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("importOpml"))->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return boxes.informed.size() > before; }));
+        EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("importOpml"))->isEnabled());
+    }
+
     TempDatabase db;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
     FakeMessageBoxes boxes;
     FakeFileDialogs files;
     SourcesWindow *window = nullptr;
@@ -78,8 +96,7 @@ protected:
 TEST_F(OpmlMenuTest, ImportAddsTheFileAndSaysHowMany)
 {
     open();
-    files.chosen = QStringLiteral(HYT_FIXTURES_DIR "/opml/nested-folders.opml");
-    pick(QStringLiteral("导入OPML…"));
+    importFile(QStringLiteral(HYT_FIXTURES_DIR "/opml/nested-folders.opml"));
     EXPECT_EQ(files.asked, QStringList{QStringLiteral("导入OPML")});
     EXPECT_EQ(boxes.informed, QStringList{QStringLiteral("已导入 4 个RSS源，1 个已存在。")});
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("少数派"), QStringLiteral("只有标题"), QString(),
@@ -87,8 +104,7 @@ TEST_F(OpmlMenuTest, ImportAddsTheFileAndSaysHowMany)
     // Imported sources are updated by the passes.
     EXPECT_EQ(list()->topLevelItem(1)->checkState(0), Qt::Checked);
 
-    files.chosen = dir.filePath(QStringLiteral("missing.opml"));
-    pick(QStringLiteral("导入OPML…"));
+    importFile(dir.filePath(QStringLiteral("missing.opml")));
     ASSERT_EQ(boxes.informed.size(), 2);
     EXPECT_TRUE(boxes.informed.last().startsWith(QStringLiteral("导入OPML失败："))) << boxes.informed.last().toStdString();
 }
@@ -107,5 +123,21 @@ TEST_F(OpmlMenuTest, ExportWritesEverySourceAndCancelDoesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto sources = OpmlReader::read(file.readAll());
     ASSERT_TRUE(sources.has_value());
-    EXPECT_EQ(*sources, (QList<OpmlSource>{{QStringLiteral("少数派"), QStringLiteral("https://SSPAI.example/feed")}}));
+    EXPECT_EQ(*sources, (QList<OpmlSource>{{QStringLiteral("少数派"), QStringLiteral("https://SSPAI.example/feed"), false}}));
+}
+
+TEST_F(OpmlMenuTest, ClosingTheWindowDuringAnImportLeavesNoReport)
+{
+    open();
+    files.chosen = QStringLiteral(HYT_FIXTURES_DIR "/opml/quiterss.opml");
+    pick(QStringLiteral("导入OPML…"));
+    delete window;
+    window = nullptr;
+    // The worker runs jobs in order: once a later one is back, the import is done.
+    bool drained = false;
+    FeedWorker::Client client;
+    reader.worker().run<bool>(client, [] { return true; }, [&](bool &) { drained = true; });
+    ASSERT_TRUE(waitUntil([&] { return drained; }));
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 4);
 }

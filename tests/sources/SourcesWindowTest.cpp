@@ -270,19 +270,19 @@ TEST_F(SourcesWindowTest, UntickingStoresFalseAndReopeningShowsIt)
 
 TEST_F(SourcesWindowTest, TwoSourcesWithOneAddressActOnTheFirst)
 {
-    insertSource(QStringLiteral("first"), QStringLiteral("http://127.0.0.1:9/same"), 0);
-    insertSource(QStringLiteral("second"), QStringLiteral("http://127.0.0.1:9/SAME"), 0);
+    insertSource(QStringLiteral("first"), QStringLiteral("http://local.example:9/same"), 0);
+    insertSource(QStringLiteral("second"), QStringLiteral("http://LOCAL.example:9/same"), 0);
     open();
     row(1)->setCheckState(0, Qt::Checked);
     settle();
-    EXPECT_EQ(sources(), QStringLiteral("first|http://127.0.0.1:9/same|-1\nsecond|http://127.0.0.1:9/SAME|0"));
+    EXPECT_EQ(sources(), QStringLiteral("first|http://local.example:9/same|-1\nsecond|http://LOCAL.example:9/same|0"));
     // The list shows the table, not the click.
-    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("first|http://127.0.0.1:9/same|x"),
-                                        QStringLiteral("second|http://127.0.0.1:9/SAME|-")}));
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("first|http://local.example:9/same|x"),
+                                        QStringLiteral("second|http://LOCAL.example:9/same|-")}));
 
     select(1);
     control<QPushButton>("Command2")->click();
-    EXPECT_EQ(sources(), QStringLiteral("second|http://127.0.0.1:9/SAME|0"));
+    EXPECT_EQ(sources(), QStringLiteral("second|http://LOCAL.example:9/same|0"));
 }
 
 TEST_F(SourcesWindowTest, TickingARowWhoseSourceIsGoneWritesNothingAndShowsTheTable)
@@ -487,17 +487,60 @@ TEST_F(SourcesWindowTest, KeywordSourcesGetTheSearchAddressForEitherOption)
     EXPECT_EQ(server.totalRequests(), 0);
 }
 
-TEST_F(SourcesWindowTest, AnAddressAlreadyStoredIsRefusedWhateverItsLetterCase)
+TEST_F(SourcesWindowTest, AnAddressAlreadyStoredIsRefusedWhateverTheCaseOfItsSchemeAndHost)
 {
-    insertSource(QStringLiteral("feed"), QStringLiteral("http://127.0.0.1:9/Feed.xml"), 0);
+    insertSource(QStringLiteral("feed"), QStringLiteral("http://Local.Example:9/Feed.xml"), 0);
     open();
-    add(QStringLiteral("again"), QStringLiteral("HTTP://127.0.0.1:9/feed.XML"));
+    add(QStringLiteral("again"), QStringLiteral("HTTP://LOCAL.EXAMPLE:9/Feed.xml"));
+    add(QStringLiteral("pasted"), QStringLiteral(" feed://local.example:9/Feed.xml "));
     add(QStringLiteral("Word"), {});
+    add(QStringLiteral("Word"), {});
+    EXPECT_EQ(boxes.informed, QStringList(3, QStringLiteral("此RSS已存在!")));
+    // Path and query are the site's own: their case makes another source.
+    add(QStringLiteral("lower"), QStringLiteral("http://local.example:9/feed.xml"));
     add(QStringLiteral("wORD"), {});
-    EXPECT_EQ(boxes.informed, (QStringList{QStringLiteral("此RSS已存在!"), QStringLiteral("此RSS已存在!")}));
-    EXPECT_EQ(sources(), QStringLiteral("feed|http://127.0.0.1:9/Feed.xml|0\nWord|") + kEndpoint
-                             + QStringLiteral("?word=titleWord&tn=newsrss&sr=0&cl=2&rn=20&ct=0|-1"));
-    EXPECT_EQ(list()->topLevelItemCount(), 2);
+    EXPECT_EQ(boxes.informed.size(), 3);
+    const QString keyword = QStringLiteral("&tn=newsrss&sr=0&cl=2&rn=20&ct=0|-1");
+    EXPECT_EQ(sources(), QStringLiteral("feed|http://Local.Example:9/Feed.xml|0\nWord|") + kEndpoint + QStringLiteral("?word=titleWord")
+                             + keyword + QStringLiteral("\nlower|http://local.example:9/feed.xml|-1\nwORD|") + kEndpoint
+                             + QStringLiteral("?word=titlewORD") + keyword);
+    EXPECT_EQ(list()->topLevelItemCount(), 4);
+}
+
+TEST_F(SourcesWindowTest, PastedAddressesAreStoredAndProbedAsFeedAddresses)
+{
+    LoopbackHttpServer::Response titled;
+    titled.body = rssDocumentOf(QStringLiteral("t"), 1);
+    server.setResponse(QStringLiteral("/titled"), titled);
+    const QString http = server.url(QStringLiteral("/titled"));
+    const QString bare = http.sliced(QStringLiteral("http://").size());
+    const struct {
+        const char *trace;
+        QString name;
+        QString typed;
+        bool probe;
+        QString stored;
+    } cases[] = {
+        {"feed:// with blanks, probed", {}, QStringLiteral("  feed://") + bare + QStringLiteral(" "), true, QStringLiteral("测试频道|") + http},
+        {"feed:http://, probed", {}, QStringLiteral("feed:") + http, true, QStringLiteral("测试频道|") + http},
+        {"no scheme, probed", {}, bare, true, QStringLiteral("测试频道|") + http},
+        {"no scheme, named", QStringLiteral("我的"), bare + QStringLiteral("?x=1"), false, QStringLiteral("我的|") + http + QStringLiteral("?x=1")},
+        {"feed:https:// with a name", QStringLiteral("安全"), QStringLiteral("FEED:https://news.example/rss\t"), false,
+         QStringLiteral("安全|https://news.example/rss")},
+        {"only blanks with a name: a keyword", QStringLiteral("词"), QStringLiteral("   "), false,
+         QStringLiteral("词|") + kEndpoint + QStringLiteral("?word=title词&tn=newsrss&sr=0&cl=2&rn=20&ct=0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        db.exec(QStringLiteral("delete from rssid"));
+        const int requests = server.requestCount(QStringLiteral("/titled"));
+        open();
+        add(c.name, c.typed, c.probe);
+        EXPECT_EQ(server.requestCount(QStringLiteral("/titled")) - requests, c.probe ? 1 : 0);
+        EXPECT_EQ(sources(), c.stored + QStringLiteral("|-1"));
+        EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.typed);
+        EXPECT_TRUE(boxes.informed.isEmpty()) << boxes.informed.join(u',').toStdString();
+    }
 }
 
 TEST_F(SourcesWindowTest, UntickedUpdateBoxStoresTheSourceUnticked)

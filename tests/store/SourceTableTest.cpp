@@ -49,8 +49,10 @@ struct AddCase {
 
 const AddCase kAddCases[] = {
     {"the same address", u"新", u"https://sspai.example/feed", true, SourceTable::Adding::Exists},
-    {"the address in capitals", u"新", u"HTTPS://SSPAI.EXAMPLE/FEED", true, SourceTable::Adding::Exists},
-    {"the address in another case beyond ASCII", u"新", u"HTTP://ÄRGER.EXAMPLE/RSS", true, SourceTable::Adding::Exists},
+    {"scheme and host in capitals", u"新", u"HTTPS://SSPAI.EXAMPLE/feed", true, SourceTable::Adding::Exists},
+    {"the host in another case beyond ASCII", u"新", u"HTTP://ÄRGER.EXAMPLE/rss", true, SourceTable::Adding::Exists},
+    {"the path in capitals", u"新", u"https://sspai.example/FEED", true, SourceTable::Adding::Added},
+    {"the path in capitals beyond ASCII", u"新", u"http://ärger.example/RSS", true, SourceTable::Adding::Added},
     {"a stored name at a new address", u"少数派", u"https://sspai.example/feed2", true, SourceTable::Adding::Added},
     {"an address one character longer", u"新", u"https://sspai.example/feed/", false, SourceTable::Adding::Added},
     {"quotes in name and address", u"it's \"新\"", u"http://q.example/it's\"", false, SourceTable::Adding::Added},
@@ -96,6 +98,35 @@ TEST(SourceTable, TicksTheFirstSourceWithTheAddress)
         EXPECT_EQ(table.db.joined(QStringLiteral("select group_concat(gx) from (select gx from rssid order by id)")),
                   QLatin1String(c.flags));
     }
+}
+
+TEST(SourceTable, FindsAnAddressByTheCaseOfItsPath)
+{
+    // Two sources whose paths differ only in case: each is found, not the first.
+    Table table(QStringLiteral("('大', 'http://a.example/X', 0, 0), ('小', 'http://a.example/x', 0, 0)"));
+    EXPECT_TRUE(table.sources.setUpdating(QStringLiteral("HTTP://A.EXAMPLE/x"), true));
+    EXPECT_EQ(table.stored(), QStringLiteral("大|http://a.example/X|0\n小|http://a.example/x|-1"));
+    EXPECT_FALSE(table.sources.setUpdating(QStringLiteral("http://a.example/Y"), true));
+    EXPECT_EQ(table.sources.remove(QStringLiteral("http://a.example/x")), SourceTable::Deleting::Deleted);
+    EXPECT_EQ(table.stored(), QStringLiteral("大|http://a.example/X|0"));
+}
+
+TEST(SourceTable, AddsAListOnceEachAgainstTheTableAndItself)
+{
+    Table table(kTwoStored);
+    const SourceTable::Counts counts = table.sources.addAll({
+        {QStringLiteral("stored, host in capitals"), QStringLiteral("https://SSPAI.example/feed"), true},
+        {QStringLiteral("新"), QStringLiteral("https://sspai.example/FEED"), false},
+        {QStringLiteral("again in the list"), QStringLiteral("HTTPS://sspai.example/FEED"), true},
+        {QStringLiteral("另"), QStringLiteral("http://other.example/rss"), true},
+    });
+    EXPECT_TRUE(counts.ok);
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(counts.existing, 2);
+    EXPECT_EQ(table.stored(), QStringLiteral("少数派|https://sspai.example/feed|0\nÄrger|http://ärger.example/rss|-1\n"
+                                             "新|https://sspai.example/FEED|0\n另|http://other.example/rss|-1"));
+    // The same view adds one by one afterwards, by the same rule.
+    EXPECT_EQ(table.sources.add(QStringLiteral("x"), QStringLiteral("http://OTHER.example/rss"), true), SourceTable::Adding::Exists);
 }
 
 TEST(SourceTable, DeletesOnlyAStoredSourceOfTheUser)

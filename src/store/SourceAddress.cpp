@@ -1,0 +1,116 @@
+#include "store/SourceAddress.h"
+
+#include <QStringView>
+
+namespace hyt {
+
+namespace {
+
+bool isSchemeChar(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return first ? letter : letter || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';
+}
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// The length of the scheme before its ':', or 0. One letter is a drive
+// ("C:\x"), and "host:8080" is a host with its port.
+qsizetype schemeLength(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isSchemeChar(text[i], i == 0))
+        ++i;
+    if (i < 2 || i >= text.size() || text[i] != u':')
+        return 0;
+    const QStringView rest = text.sliced(i + 1);
+    qsizetype portEnd = 0;
+    while (portEnd < rest.size() && rest[portEnd] != u'/' && rest[portEnd] != u'?' && rest[portEnd] != u'#')
+        ++portEnd;
+    return isDigits(rest.first(portEnd)) ? 0 : i;
+}
+
+bool isLocalPath(QStringView text)
+{
+    if (text.startsWith(u'/') || text.startsWith(u'\\'))
+        return true;
+    return text.size() >= 3 && isSchemeChar(text[0], true) && text[1] == u':' && (text[2] == u'\\' || text[2] == u'/');
+}
+
+struct Authority {
+    qsizetype hostBegin = -1;
+    qsizetype hostEnd = -1;
+};
+
+// Where the host of "scheme://[user@]host[:port]…" lies, if there is one.
+Authority hostOf(QStringView text, qsizetype scheme)
+{
+    if (scheme == 0 || !text.sliced(scheme).startsWith(u"://"))
+        return {};
+    const qsizetype begin = scheme + 3;
+    qsizetype end = begin;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#' && text[end] != u'\\')
+        ++end;
+    const QStringView authority = text.sliced(begin, end - begin);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    qsizetype hostBegin = at < 0 ? begin : begin + at + 1;
+    qsizetype hostEnd = end;
+    const QStringView host = text.sliced(hostBegin, hostEnd - hostBegin);
+    const qsizetype colon = host.startsWith(u'[') ? host.indexOf(u"]:") + 1 : host.lastIndexOf(u':');
+    if (colon > 0)
+        hostEnd = hostBegin + colon;
+    return {hostBegin, hostEnd};
+}
+
+} // namespace
+
+QString SourceAddress::normalised(const QString &typed)
+{
+    QString address = typed.trimmed();
+    if (address.startsWith(QLatin1String("feed:"), Qt::CaseInsensitive)) {
+        const QString rest = address.sliced(5);
+        if (rest.startsWith(QLatin1String("//")))
+            return QStringLiteral("http:") + rest;
+        if (schemeLength(rest) > 0)
+            return rest;
+        address = rest;
+    }
+    if (address.isEmpty() || schemeLength(address) > 0 || isLocalPath(address))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
+bool SourceAddress::isWeb(const QString &address)
+{
+    const qsizetype scheme = schemeLength(address);
+    const QStringView name = QStringView(address).first(scheme);
+    if (name.compare(u"http", Qt::CaseInsensitive) != 0 && name.compare(u"https", Qt::CaseInsensitive) != 0)
+        return false;
+    const Authority host = hostOf(address, scheme);
+    return host.hostEnd > host.hostBegin;
+}
+
+QString SourceAddress::key(const QString &address)
+{
+    const qsizetype scheme = schemeLength(address);
+    const Authority host = hostOf(address, scheme);
+    if (host.hostBegin < 0)
+        return address;
+    QString key = address;
+    key.replace(0, scheme, address.first(scheme).toCaseFolded());
+    key.replace(host.hostBegin, host.hostEnd - host.hostBegin,
+                address.sliced(host.hostBegin, host.hostEnd - host.hostBegin).toCaseFolded());
+    return key;
+}
+
+} // namespace hyt
