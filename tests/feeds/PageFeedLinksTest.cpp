@@ -1,18 +1,11 @@
 #include "feeds/PageFeedLinks.h"
 
+#include "support/FeedLinkPrinter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace hyt {
-
-inline void PrintTo(const FeedLink &link, std::ostream *os)
-{
-    *os << '{' << link.address.toStdString() << " \"" << link.title.toStdString() << "\"}";
-}
-
 namespace {
 
 const QUrl kPage(QStringLiteral("http://127.0.0.1:9/news/index.html"));
