@@ -14,7 +14,8 @@ namespace hyt {
 //
 // A tolerant scan of the tags, not an HTML parser: it runs no script, loads
 // nothing, skips comments and the insides of script and style, and reads only
-// the first kMaxScanBytes of the page and at most kMaxLinks feeds.
+// the first kMaxScanBytes of the page (cut after a tag's end) and at most
+// kMaxLinks feed tags.
 class PageFeedLinks {
 public:
     static constexpr qsizetype kMaxScanBytes = 1024 * 1024;
