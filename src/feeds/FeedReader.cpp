@@ -4,6 +4,7 @@
 #include "feeds/KeywordFeed.h"
 #include "feeds/FeedsLog.h"
 #include "feeds/FeedParser.h"
+#include "feeds/PageFeedLinks.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -124,6 +125,26 @@ std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, R
         address,
         [](std::optional<RssDocument> &document, const FetchFailure &failure) { return Outcome{std::move(document), failure}; },
         [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
+}
+
+std::shared_ptr<FetchTicket> FeedReader::readOrScan(const QString &address, Scanned done)
+{
+    struct Outcome {
+        std::optional<RssDocument> document;
+        FetchFailure failure;
+        QList<FeedLink> feeds;
+    };
+    return load<Outcome>(
+        address, false,
+        [](const Parse &parse, const QString &request, const FetchResult &result) {
+            Outcome outcome;
+            outcome.document = readResult(parse, request, result, outcome.failure);
+            if (outcome.failure.kind == FetchFailure::Kind::NotAFeed)
+                outcome.feeds = PageFeedLinks::find(result.body, result.url.isEmpty() ? documentUrl(request) : result.url,
+                                                    result.httpCharset);
+            return outcome;
+        },
+        [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure, outcome.feeds); });
 }
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feeds/FeedLink.h"
 #include "feeds/FeedRead.h"
 #include "feeds/FeedWorker.h"
 #include "feeds/RssDocument.h"
@@ -26,6 +27,9 @@ public:
     // well-formed document that is no feed comes with its failure, and lists as
     // empty as it always did.
     using Reported = std::function<void(std::optional<RssDocument>, const FetchFailure &failure)>;
+    // The same, and when the address answered with a web page instead of a
+    // feed, the feeds that page names (PageFeedLinks).
+    using Scanned = std::function<void(std::optional<RssDocument>, const FetchFailure &failure, const QList<FeedLink> &feeds)>;
     using PassDone = std::function<void(FeedRead)>;
     // Turns a document's bytes and the HTTP charset into the document, or
     // into nothing and why (readBytes). `address` is where it came from.
@@ -39,6 +43,7 @@ public:
 
     std::shared_ptr<FetchTicket> read(const QString &address, Done done);
     std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
+    std::shared_ptr<FetchTicket> readOrScan(const QString &address, Scanned done);
     // The update passes' read: a polite load (Fetcher::fetchForPass), told apart
     // from failures when the document is unchanged or the source was held back.
     std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);

@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QMetaType>
 #include <QNetworkReply>
+#include <QSslError>
 
 namespace hyt {
 
@@ -22,6 +23,7 @@ public:
         Unreadable,    // see fileError
         HeldBack,      // a pass load of a source that asked to be left alone for now
         NotAFeed,      // loaded, but no feed: told by the feed reader, never by a fetcher
+        BadCertificate, // the server's certificate was refused: see certificateError
     };
     Q_ENUM(Kind)
 
@@ -42,6 +44,8 @@ public:
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     Bound bound = Bound::None;
     QFileDevice::FileError fileError = QFileDevice::NoError;
+    // Why a BadCertificate was refused: the first reason Qt gave.
+    QSslError::SslError certificateError = QSslError::NoError;
     // A NotAFeed document was well-formed XML, only no RSS or Atom.
     bool wellFormed = false;
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace hyt {
 
@@ -19,6 +20,9 @@ struct FetchResult {
     QByteArray httpCharset;
     QString error;
     FetchFailure failure;
+    // Where a successful network load's body came from, after redirects; empty
+    // for local files.
+    QUrl url;
     // The HTTP status of a success, or the failure's; 0 for local files.
     int httpStatus = 0;
     // A pass load answered 304: `ok`, with an empty body; the document is the

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QUrl>
 
 #include <algorithm>
@@ -187,6 +188,8 @@ public:
     QString hostKey;
     bool forPass = false;
     QNetworkReply *reply = nullptr;
+    // The first reason Qt gave for refusing the server's certificate.
+    QSslError::SslError certificateError = QSslError::NoError;
     QByteArray body;
     FetchResult result;
 };
@@ -438,6 +441,12 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
         job->body += reply->readAll();
     });
 
+#if QT_CONFIG(ssl)
+    connect(reply, &QNetworkReply::sslErrors, this, [job, reply](const QList<QSslError> &errors) {
+        if (job->reply == reply && !errors.isEmpty() && job->certificateError == QSslError::NoError)
+            job->certificateError = errors.first().error();
+    });
+#endif
     connect(reply, &QNetworkReply::finished, this, [this, job, reply] { answered(job, reply); });
 }
 
@@ -471,6 +480,11 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
                                                                 : QStringLiteral("HTTP status ") + QString::number(status));
         return;
     }
+    if (error == QNetworkReply::SslHandshakeFailedError && job->certificateError != QSslError::NoError) {
+        finish(failure({.kind = Kind::BadCertificate, .networkError = error, .certificateError = job->certificateError},
+                       reply->errorString()));
+        return;
+    }
     if (error != QNetworkReply::NoError) {
         fail(Kind::Unreachable, reply->errorString());
         return;
@@ -500,6 +514,7 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
     result.body = std::exchange(job->body, QByteArray());
     result.httpCharset = charsetOf(reply->rawHeader("Content-Type"));
     result.httpStatus = status;
+    result.url = reply->url();
     finish(result);
 }
 

@@ -1,6 +1,42 @@
 #include "sources/FetchFailureText.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace hyt {
+
+namespace {
+
+// Qt's reasons for refusing a certificate, in the words a reader understands.
+// Reasons not listed here get no words of their own.
+constexpr std::pair<QSslError::SslError, const char16_t *> kCertificateReasons[] = {
+    {QSslError::SelfSignedCertificate, u"自签名证书"},
+    {QSslError::SelfSignedCertificateInChain, u"证书链中有自签名证书"},
+    {QSslError::CertificateExpired, u"证书已过期"},
+    {QSslError::CertificateNotYetValid, u"证书尚未生效"},
+    {QSslError::HostNameMismatch, u"证书与网站地址不符"},
+    {QSslError::CertificateRevoked, u"证书已被吊销"},
+    {QSslError::CertificateUntrusted, u"证书不受信任"},
+    {QSslError::CertificateRejected, u"证书被拒绝"},
+    {QSslError::CertificateSignatureFailed, u"证书签名无效"},
+    {QSslError::UnableToGetLocalIssuerCertificate, u"找不到签发者证书"},
+    {QSslError::UnableToGetIssuerCertificate, u"找不到签发者证书"},
+    {QSslError::UnableToVerifyFirstCertificate, u"无法验证证书"},
+    {QSslError::InvalidCaCertificate, u"签发者证书无效"},
+    {QSslError::CertificateBlacklisted, u"证书已被禁用"},
+};
+
+QString certificateText(QSslError::SslError reason)
+{
+    const auto found = std::find_if(std::begin(kCertificateReasons), std::end(kCertificateReasons),
+                                    [reason](const auto &entry) { return entry.first == reason; });
+    if (found == std::end(kCertificateReasons))
+        return QStringLiteral("证书无效");
+    return QStringLiteral("证书无效：") + QString::fromUtf16(found->second);
+}
+
+} // namespace
 
 QString FetchFailureText::of(const FetchFailure &failure)
 {
@@ -23,6 +59,8 @@ QString FetchFailureText::of(const FetchFailure &failure)
         return QStringLiteral("无法读取文件");
     case Kind::NotAFeed:
         return QStringLiteral("不是RSS/Atom文档");
+    case Kind::BadCertificate:
+        return certificateText(failure.certificateError);
     case Kind::Unreachable:
     case Kind::HeldBack:
         break;

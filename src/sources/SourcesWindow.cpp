@@ -6,6 +6,7 @@
 #include "platform/ListColumns.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Twips.h"
+#include "sources/FeedChoiceDialog.h"
 #include "sources/OpmlMenu.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
@@ -205,14 +206,29 @@ void SourcesWindow::addSource()
         return;
     }
     setProbing(true);
-    m_probe = m_services.reader->read(
-        address, [this, address](std::optional<RssDocument> document) { probeAnswered(address, document); });
+    // A web page's address stands for the feed the page names.
+    m_probe = FeedDiscovery::find(
+        *m_services.reader, address, [this](FeedDiscovery::Found found) { probeAnswered(found); },
+        [this](const QList<FeedLink> &feeds) { return chooseFeed(feeds); });
 }
 
-void SourcesWindow::probeAnswered(const QString &address, const std::optional<RssDocument> &document)
+std::optional<qsizetype> SourcesWindow::chooseFeed(const QList<FeedLink> &feeds)
+{
+    // The window may close, and go, while the user chooses: nothing of it is touched after.
+    if (const auto choose = m_services.chooseFeed)
+        return choose(this, feeds);
+    return FeedChoiceDialog::choose(this, feeds);
+}
+
+void SourcesWindow::probeAnswered(const FeedDiscovery::Found &found)
 {
     m_probe.reset();
     setProbing(false);
+    if (found.declined)
+        return;
+    // What is stored is what the boxes show.
+    m_text2->setText(found.address);
+    const std::optional<RssDocument> &document = found.document;
     if (document && document->hasChannelTitle) {
         if (document->channelTitle.isEmpty()) {
             if (m_services.boxes)
@@ -221,7 +237,7 @@ void SourcesWindow::probeAnswered(const QString &address, const std::optional<Rs
         }
         m_text1->setText(document->channelTitle);
     }
-    storeSource(address);
+    storeSource(found.address);
 }
 
 void SourcesWindow::storeSource(const QString &address)

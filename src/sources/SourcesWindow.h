@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feeds/FeedDiscovery.h"
 #include "feeds/RssDocument.h"
 #include "store/DatabaseView.h"
 #include "store/ProgramSettings.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,8 @@ public:
         SourceDisplay *display = nullptr;
         FileDialogs *files = nullptr;
         SourceFetchLog *fetchLog = nullptr;
+        // Picks one of the feeds a web page names; FeedChoiceDialog when unset.
+        std::function<std::optional<qsizetype>(QWidget *parent, const QList<FeedLink> &feeds)> chooseFeed;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).
@@ -71,7 +75,8 @@ private:
     void deleteSelected();
 
     void addSource();
-    void probeAnswered(const QString &address, const std::optional<RssDocument> &document);
+    void probeAnswered(const FeedDiscovery::Found &found);
+    std::optional<qsizetype> chooseFeed(const QList<FeedLink> &feeds);
     void storeSource(const QString &address);
     void setProbing(bool probing);
 

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -725,4 +727,65 @@ TEST(NetworkFetcherTest, ABodyOfExactlyTheLimitLoads)
 }
 
 } // namespace
+} // namespace hyt
+
+namespace hyt {
+namespace {
+
+QString tlsFixture(const char *name)
+{
+    return QStringLiteral(HYT_FIXTURES_DIR "/tls/") + QLatin1String(name);
+}
+
+// The test authority trusted by this process while it lives, as an installed one would be.
+class TrustedTestAuthority {
+public:
+    TrustedTestAuthority() : m_before(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificates(tlsFixture("ca.pem"));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+
+private:
+    QSslConfiguration m_before;
+};
+
+} // namespace
+
+TEST(NetworkFetcherTest, ARefusedCertificateSaysWhyAndATrustedOneLoads)
+{
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    const TrustedTestAuthority authority;
+    const struct {
+        const char *certificate;
+        const char *key;
+        QSslError::SslError reason;   // NoError: it loads
+    } cases[] = {
+        {"selfsigned.pem", "selfsigned.key", QSslError::SelfSignedCertificate},
+        {"expired.pem", "leaf.key", QSslError::CertificateExpired},
+        {"wronghost.pem", "leaf.key", QSslError::HostNameMismatch},
+        {"trusted.pem", "leaf.key", QSslError::NoError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.certificate);
+        LoopbackHttpServer server(LoopbackHttpServer::Tls{tlsFixture(c.certificate), tlsFixture(c.key)});
+        server.setResponse(QStringLiteral("/feed"), ok("<rss/>"));
+        NetworkFetcher fetcher;
+        const FetchResult result = fetchAndWait(fetcher, server.url(QStringLiteral("/feed")));
+        if (c.reason == QSslError::NoError) {
+            EXPECT_TRUE(result.ok) << result.error.toStdString();
+            EXPECT_EQ(result.body, QByteArray("<rss/>"));
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.body.isEmpty());
+        EXPECT_EQ(result.failure.kind, FetchFailure::Kind::BadCertificate) << ::testing::PrintToString(result.failure);
+        EXPECT_EQ(result.failure.certificateError, c.reason) << ::testing::PrintToString(result.failure);
+        // Nothing was asked of a server the fetcher does not trust.
+        EXPECT_EQ(server.totalRequests(), 0);
+    }
+}
+
 } // namespace hyt

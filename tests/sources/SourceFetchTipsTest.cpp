@@ -101,6 +101,14 @@ TEST(SourceFetchTips, TellsWhenAndWhatOrWhyInPlainText)
         {{K::NoFile}, QStringLiteral("文件不存在")},
         {{K::Unreadable}, QStringLiteral("无法读取文件")},
         {{.kind = K::Unreadable, .fileError = QFileDevice::OpenError}, QStringLiteral("无法读取文件")},
+        {{.kind = K::BadCertificate, .certificateError = QSslError::SelfSignedCertificate}, QStringLiteral("证书无效：自签名证书")},
+        {{.kind = K::BadCertificate, .certificateError = QSslError::CertificateExpired}, QStringLiteral("证书无效：证书已过期")},
+        {{.kind = K::BadCertificate, .certificateError = QSslError::HostNameMismatch},
+         QStringLiteral("证书无效：证书与网站地址不符")},
+        {{.kind = K::BadCertificate, .certificateError = QSslError::UnableToGetLocalIssuerCertificate},
+         QStringLiteral("证书无效：找不到签发者证书")},
+        // A reason without words of its own still says what failed.
+        {{.kind = K::BadCertificate, .certificateError = QSslError::UnspecifiedError}, QStringLiteral("证书无效")},
     };
     for (const auto &[failure, words] : failures) {
         const QString tip = SourceFetchTips::text(SourceFetchResult{kWhen, 0, 0, failure});
@@ -156,6 +164,8 @@ TEST_F(FailedPassTipsTest, EachKindOfFailureReachesItsRowsTooltipUnchanged)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString tls = QStringLiteral(HYT_FIXTURES_DIR "/tls/");
+    LoopbackHttpServer selfSigned(LoopbackHttpServer::Tls{tls + QStringLiteral("selfsigned.pem"), tls + QStringLiteral("selfsigned.key")});
     const struct {
         QString address;
         K kind;
@@ -173,6 +183,7 @@ TEST_F(FailedPassTipsTest, EachKindOfFailureReachesItsRowsTooltipUnchanged)
         {QStringLiteral("ftp://127.0.0.1/feed.xml"), K::BadAddress, QStringLiteral("地址无效")},
         {dir.filePath(QStringLiteral("missing.xml")), K::NoFile, QStringLiteral("文件不存在")},
         {dir.path(), K::Unreadable, QStringLiteral("无法读取文件")},
+        {selfSigned.url(QStringLiteral("/feed.xml")), K::BadCertificate, QStringLiteral("证书无效：自签名证书")},
     };
     for (const auto &c : cases)
         db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源', '%1', -1)").arg(c.address));

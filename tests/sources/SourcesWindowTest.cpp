@@ -6,6 +6,7 @@
 #include "store/AutostartSettings.h"
 #include "support/FakeAutostart.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FeedLinkPrinter.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
@@ -83,6 +84,13 @@ protected:
         services.autostart = &autostart;
         services.boxes = &boxes;
         services.display = &display;
+        services.chooseFeed = [this](QWidget *parent, const QList<FeedLink> &feeds) -> std::optional<qsizetype> {
+            EXPECT_EQ(parent, m_window.data());
+            offered << feeds;
+            if (whileChoosing)
+                whileChoosing();
+            return choice;
+        };
         m_window = new SourcesWindow(services);
         m_window->show();
         return *m_window;
@@ -165,6 +173,10 @@ protected:
     FakeMessageBoxes boxes;
     FakeAutostart autostart;
     RecordingDisplay display;
+    // What the window asked the user to choose from, and what the user chose.
+    QList<QList<FeedLink>> offered;
+    std::optional<qsizetype> choice;
+    std::function<void()> whileChoosing;
 
 private:
     QPointer<SourcesWindow> m_window;
@@ -446,6 +458,103 @@ TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
     }
 }
 
+TEST_F(SourcesWindowTest, AWebPageAddressAddsTheFeedThePageNames)
+{
+    const auto page = [](const QByteArray &head) {
+        LoopbackHttpServer::Response response;
+        response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        response.body = "<!DOCTYPE html><html><head><title>站点</title>" + head + "</head><body><p>首页</body></html>";
+        return response;
+    };
+    const QByteArray atom = "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom 全文\" href=\"/site/atom.xml\">";
+    const QByteArray rss = "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS 要闻\" href=\"feeds/rss.xml\">";
+    server.setResponse(QStringLiteral("/site/one.html"), page(rss));
+    server.setResponse(QStringLiteral("/site/two.html"), page(atom + rss));
+    server.setResponse(QStringLiteral("/site/none.html"), page("<link rel=\"stylesheet\" href=\"s.css\">"));
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocument({}, QStringLiteral("要闻频道"));
+    server.setResponse(QStringLiteral("/site/feeds/rss.xml"), feed);
+    feed.body = "<feed xmlns='http://www.w3.org/2005/Atom'><title>全文频道</title></feed>";
+    server.setResponse(QStringLiteral("/site/atom.xml"), feed);
+    LoopbackHttpServer::Response moved;
+    moved.status = 302;
+    moved.headers = {{"Location", "/site/one.html"}};
+    server.setResponse(QStringLiteral("/go"), moved);
+    const QString rssFeed = server.url(QStringLiteral("/site/feeds/rss.xml"));
+    const QString atomFeed = server.url(QStringLiteral("/site/atom.xml"));
+    const QList<FeedLink> both{{atomFeed, QStringLiteral("Atom 全文")}, {rssFeed, QStringLiteral("RSS 要闻")}};
+
+    const struct {
+        const char *trace;
+        QString page;
+        std::optional<qsizetype> choice;
+        QList<QList<FeedLink>> offered;
+        QString storedName;      // null: nothing stored
+        QString storedAddress;   // empty: the page's
+    } cases[] = {
+        {"one feed", QStringLiteral("/site/one.html"), {}, {}, QStringLiteral("要闻频道"), rssFeed},
+        // Its relative link is relative to where the page was found.
+        {"one feed, the page reached by a redirect", QStringLiteral("/go"), {}, {}, QStringLiteral("要闻频道"), rssFeed},
+        {"two feeds, the second chosen", QStringLiteral("/site/two.html"), 1, {both}, QStringLiteral("要闻频道"), rssFeed},
+        {"two feeds, the first chosen", QStringLiteral("/site/two.html"), 0, {both}, QStringLiteral("全文频道"), atomFeed},
+        {"two feeds, none chosen", QStringLiteral("/site/two.html"), std::nullopt, {both}, {}, {}},
+        // As any address that is no feed: stored as typed, without a name.
+        {"no feed", QStringLiteral("/site/none.html"), {}, {}, QStringLiteral(""), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        db.exec(QStringLiteral("delete from rssid"));
+        offered.clear();
+        choice = c.choice;
+        open();
+        const QString pageAddress = server.url(c.page);
+        add({}, pageAddress, true);
+
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(boxes.informed.isEmpty()) << boxes.informed.join(u'|').toStdString();
+        const QString stored = c.storedAddress.isEmpty() ? pageAddress : c.storedAddress;
+        if (c.storedName.isNull()) {
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 0);
+        } else {
+            EXPECT_EQ(sources(), c.storedName + u'|' + stored + QStringLiteral("|-1"));
+            EXPECT_EQ(shownRows(), QStringList{c.storedName + u'|' + stored + QStringLiteral("|x")});
+        }
+        // The boxes show what was stored.
+        EXPECT_EQ(control<QLineEdit>("Text1")->text(), c.storedName.isNull() ? QString() : c.storedName);
+        EXPECT_EQ(control<QLineEdit>("Text2")->text(), stored);
+    }
+    // The page once per add, a feed only once chosen.
+    EXPECT_EQ(server.requestCount(QStringLiteral("/site/two.html")), 3);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/site/atom.xml")), 1);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/site/feeds/rss.xml")), 3);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/site/s.css")), 0);
+}
+
+TEST_F(SourcesWindowTest, ClosingTheWindowWhileTheUserChoosesAFeedAddsNothing)
+{
+    ManualFetcher manual;
+    FeedReader manualReader(manual);
+    open(&manualReader);
+    choice = 1;
+    // As when the user closes the window while the dialog is up.
+    whileChoosing = [this] {
+        window()->close();
+        settle();
+    };
+    control<QLineEdit>("Text2")->setText(QStringLiteral("http://127.0.0.1:9/page"));
+    control<QPushButton>("Command1")->click();
+    FetchResult page;
+    page.ok = true;
+    page.url = QUrl(QStringLiteral("http://127.0.0.1:9/page"));
+    page.body = "<link rel=alternate type=application/rss+xml href=/a.xml><link rel=alternate type=application/rss+xml href=/b.xml>";
+    manual.pending(page);
+    ASSERT_TRUE(waitUntil([&] { return !offered.isEmpty(); }));
+    ASSERT_EQ(window(), nullptr);
+    // The chosen feed would have been asked for as the choice returned.
+    EXPECT_EQ(manual.addresses, QStringList{QStringLiteral("http://127.0.0.1:9/page")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 0);
+}
+
 TEST_F(SourcesWindowTest, EnterInTheNameOrAddressBoxPressesAdd)
 {
     open();
@@ -538,7 +647,8 @@ TEST_F(SourcesWindowTest, PastedAddressesAreStoredAndProbedAsFeedAddresses)
         add(c.name, c.typed, c.probe);
         EXPECT_EQ(server.requestCount(QStringLiteral("/titled")) - requests, c.probe ? 1 : 0);
         EXPECT_EQ(sources(), c.stored + QStringLiteral("|-1"));
-        EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.typed);
+        // A probe fills the boxes with what it found, the address as stored.
+        EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.probe ? http : c.typed);
         EXPECT_TRUE(boxes.informed.isEmpty()) << boxes.informed.join(u',').toStdString();
     }
 }

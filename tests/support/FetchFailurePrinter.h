@@ -14,6 +14,7 @@ inline void PrintTo(const FetchFailure &f, std::ostream *os)
     *os << '{' << QMetaEnum::fromType<FetchFailure::Kind>().valueToKey(int(f.kind)) << " status=" << f.httpStatus
         << " network=" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(f.networkError)
         << " bound=" << QMetaEnum::fromType<FetchFailure::Bound>().valueToKey(int(f.bound)) << " file=" << int(f.fileError)
+        << " certificate=" << int(f.certificateError)
         << (f.wellFormed ? " well-formed" : "") << '}';
 }
 

@@ -5,6 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -131,11 +136,15 @@ class LoopbackHttpServer::Worker : public QObject {
 public:
     explicit Worker(LoopbackHttpServer *owner) : m_owner(owner) {}
 
-    bool listen(const QHostAddress &address, quint16 port)
+    bool listen(const QHostAddress &address, quint16 port, const std::optional<Tls> &tls)
     {
-        m_server = new QTcpServer(this);
+        m_server = tls ? tlsServer(*tls) : new QTcpServer(this);
+        if (!m_server)
+            return false;
         m_server->setMaxPendingConnections(1024);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+        // A TLS server hands a connection on only after its handshake, and says so here.
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptAll(); });
         if (!m_server->listen(address, port)) {
             m_error = m_server->errorString();
             return false;
@@ -163,6 +172,24 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // Connections come out of it once their handshake is done.
+    QTcpServer *tlsServer(const Tls &tls)
+    {
+        QFile certificateFile(tls.certificateFile);
+        QFile keyFile(tls.keyFile);
+        if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("cannot read ") + tls.certificateFile + QStringLiteral(" or ") + tls.keyFile;
+            return nullptr;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        auto *server = new QSslServer(this);
+        server->setSslConfiguration(configuration);
+        return server;
+    }
+
     void acceptAll()
     {
         while (m_server && m_server->hasPendingConnections()) {
@@ -291,7 +318,19 @@ LoopbackHttpServer::LoopbackHttpServer(const QHostAddress &address, quint16 port
     if (address.isNull() || !address.isLoopback())
         throw std::invalid_argument("LoopbackHttpServer: refusing a non-loopback address: "
                                     + address.toString().toStdString());
+    start(port);
+}
 
+LoopbackHttpServer::LoopbackHttpServer(const Tls &tls)
+    : m_address(QHostAddress::LocalHost)
+    , m_tls(tls)
+{
+    start(0);
+}
+
+void LoopbackHttpServer::start(quint16 port)
+{
+    const QHostAddress address = m_address;
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("LoopbackHttpServer"));
     m_worker = new Worker(this);
@@ -304,7 +343,7 @@ LoopbackHttpServer::LoopbackHttpServer(const QHostAddress &address, quint16 port
     QMetaObject::invokeMethod(
         m_worker,
         [this, address, port, &listening, &error] {
-            listening = m_worker->listen(address, port);
+            listening = m_worker->listen(address, port, m_tls);
             m_port = m_worker->port();
             error = m_worker->error();
         },
@@ -345,7 +384,7 @@ QString LoopbackHttpServer::url(const QString &path) const
     QString host = m_address.toString();
     if (m_address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    return QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(m_port) + path;
+    return (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + host + QLatin1Char(':') + QString::number(m_port) + path;
 }
 
 void LoopbackHttpServer::setResponse(const QString &path, const Response &response)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -34,8 +35,16 @@ public:
         QByteArray lastModified;
     };
 
+    // A certificate and its key, PEM files, for answering over TLS.
+    struct Tls {
+        QString certificateFile;
+        QString keyFile;
+    };
+
     // Refuses any address outside 127.0.0.0/8 and ::1.
     explicit LoopbackHttpServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
+    // Answers over TLS, on 127.0.0.1; url() then gives https addresses.
+    explicit LoopbackHttpServer(const Tls &tls);
     ~LoopbackHttpServer();
 
     LoopbackHttpServer(const LoopbackHttpServer &) = delete;
@@ -43,7 +52,7 @@ public:
 
     quint16 port() const;
     QHostAddress address() const;
-    // "http://<address>:<port>" + path (path starts with '/').
+    // "http://<address>:<port>" + path (path starts with '/'), https over TLS.
     QString url(const QString &path) const;
 
     // Answers requests for `path` (query string included in the match when given).
@@ -70,6 +79,7 @@ private:
     class Worker;
     friend class Worker;
 
+    void start(quint16 port);
     Response responseFor(const QString &path) const;
     void recordRequest(const QString &path, const QByteArray &head);
     void recordAnswered();
@@ -87,6 +97,7 @@ private:
 
     QHostAddress m_address;
     quint16 m_port = 0;
+    std::optional<Tls> m_tls;
     std::unique_ptr<QThread> m_thread;
     Worker *m_worker = nullptr;
 };
