@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (the targets given, or everything).
+# Configures and builds into build/ (or $HYT_BUILD_DIR) the targets given,
+# or everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build ${1:+--target "$@"}
+BUILD_DIR="${HYT_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" ${1:+--target "$@"}

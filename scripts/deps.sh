@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
   xvfb icewm x11-utils xauth fonts-wqy-zenhei
-  dpkg-dev file
+  dpkg-dev file lintian appstream desktop-file-utils
   python3-h2 openssl
   "$@"
 )

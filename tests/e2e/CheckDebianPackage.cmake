@@ -1,17 +1,10 @@
 # cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=<folder> -P CheckDebianPackage.cmake
 # Makes the Debian package from the install and checks what it holds.
-file(REMOVE_RECURSE "${OUT}")
-execute_process(COMMAND "${CPACK}" -G DEB --config "${CONFIG}" -B "${OUT}" RESULT_VARIABLE made OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(NOT made EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${log}")
-endif()
-file(GLOB packages "${OUT}/*.deb")
-list(LENGTH packages count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one package in ${OUT}, found: ${packages}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/MakeDebianPackage.cmake)
+hyt_make_debian_package("${OUT}" packages)
 execute_process(COMMAND dpkg-deb --contents ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listed)
 execute_process(COMMAND dpkg-deb --field ${packages} Depends OUTPUT_VARIABLE depends)
+execute_process(COMMAND dpkg-deb --field ${packages} Recommends OUTPUT_VARIABLE recommends)
 if(NOT listed EQUAL 0)
   message(FATAL_ERROR "dpkg-deb cannot read ${packages}")
 endif()
@@ -20,7 +13,12 @@ foreach(path
     ./usr/share/hongyuetai/rss.mdb
     "./usr/share/hongyuetai/rss源地址.txt"
     ./usr/share/applications/hongyuetai.desktop
-    ./usr/share/icons/hicolor/48x48/apps/hongyuetai.png)
+    ./usr/share/metainfo/example.hongyuetai.hongyuetai.metainfo.xml
+    ./usr/share/icons/hicolor/48x48/apps/hongyuetai.png
+    ./usr/share/man/man1/hongyuetai.1.gz
+    ./usr/share/man/zh_CN/man1/hongyuetai.1.gz
+    ./usr/share/doc/hongyuetai/copyright
+    ./usr/share/doc/hongyuetai/changelog.gz)
   string(FIND "${contents}" "${path}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
@@ -32,4 +30,8 @@ foreach(dependency libqt6widgets6 libqt6sql6-sqlite libsqlite3-0)
     message(FATAL_ERROR "the package does not depend on ${dependency}: ${depends}")
   endif()
 endforeach()
+# Every label is Chinese: the package asks for a font that has the glyphs.
+if(NOT recommends MATCHES "^fonts-noto-cjk \\| fonts-wqy-microhei \\| fonts-wqy-zenhei\n$")
+  message(FATAL_ERROR "the package recommends no Chinese font: ${recommends}")
+endif()
 file(REMOVE_RECURSE "${OUT}")

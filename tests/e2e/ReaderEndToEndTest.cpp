@@ -392,7 +392,8 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
     ASSERT_TRUE(QFileInfo(delivered).isFile());
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/share/hongyuetai/rss源地址.txt")).isFile());
     const QString entry = readText(prefix + QStringLiteral("/share/applications/hongyuetai.desktop"));
-    for (const char *line : {"Type=Application", "Name=鸿阅台", "Exec=hongyuetai", "Icon=hongyuetai", "Categories=Network;News;"})
+    for (const char *line : {"Type=Application", "Name=鸿阅台", "Exec=hongyuetai %u", "Icon=hongyuetai", "Categories=Network;News;",
+                             "MimeType=application/rss+xml;application/atom+xml;x-scheme-handler/feed;"})
         EXPECT_TRUE(entry.contains(QString::fromUtf8(line) + u'\n')) << line;
     EXPECT_TRUE(entry.contains(QStringLiteral("\nComment="))) << entry.toStdString();
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -1,0 +1,15 @@
+# hyt_make_debian_package(<folder> <variable>): makes the Debian package from
+# the install into a fresh <folder> and sets <variable> to its file.
+function(hyt_make_debian_package folder variable)
+  file(REMOVE_RECURSE "${folder}")
+  execute_process(COMMAND "${CPACK}" -G DEB --config "${CONFIG}" -B "${folder}" RESULT_VARIABLE made OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "cpack failed:\n${log}")
+  endif()
+  file(GLOB packages "${folder}/*.deb")
+  list(LENGTH packages count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one package in ${folder}, found: ${packages}")
+  endif()
+  set(${variable} ${packages} PARENT_SCOPE)
+endfunction()
