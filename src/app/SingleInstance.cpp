@@ -73,18 +73,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &message)
     case Delivery::NoReader:
         break;
     }
-    return listen() ? Claim::Listening : Claim::Unavailable;
-}
-
-bool SingleInstance::listen()
-{
-    if (m_server.listen(m_name))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Nobody answered on it: the socket of a copy that ended without closing it.
-    QLocalServer::removeServer(m_name);
-    return m_server.listen(m_name);
+    // Nobody answered on the name: a socket file still there is a crashed copy's.
+    // Listening with an access option binds in a private folder and renames the
+    // socket over the name, which replaces that file.
+    return m_server.listen(m_name) ? Claim::Listening : Claim::Unavailable;
 }
 
 SingleInstance::Delivery SingleInstance::send(const QString &name, const QStringList &message,

@@ -49,7 +49,6 @@ Q_SIGNALS:
     void received(const QStringList &message);
 
 private:
-    bool listen();
     void acceptPending();
     void serve(QLocalSocket *socket);
 
