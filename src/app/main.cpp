@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -36,6 +37,24 @@ QStringList messageFor(const hyt::CommandLine::Request &request)
     return {hyt::ReaderMessage::kOfferSource, request.address};
 }
 
+// When a reader already runs on these files it takes this start's command line,
+// and this start ends with the code given.
+std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLine::Request &request)
+{
+    switch (instance.claim(messageFor(request))) {
+    case hyt::SingleInstance::Claim::HandedOver:
+        return 0;
+    case hyt::SingleInstance::Claim::Unanswered:
+        std::fputs("鸿阅台已在运行，但没有应答。\n", stderr);
+        return 1;
+    case hyt::SingleInstance::Claim::Listening:
+    case hyt::SingleInstance::Claim::Unavailable:
+        break;
+    }
+    // The reader runs here, with the socket or (it could not be made) without.
+    return std::nullopt;
+}
+
 int runReader(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
@@ -50,19 +69,10 @@ int runReader(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationVersion(QStringLiteral(HYT_VERSION));
 
-    // A reader already runs on these files: it takes over this start's command line.
     const hyt::CommandLine::Request request = hyt::CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
     hyt::SingleInstance instance(hyt::SingleInstance::nameFor(hyt::StoreLocation::forThisProgram().folder()));
-    switch (instance.claim(messageFor(request))) {
-    case hyt::SingleInstance::Claim::HandedOver:
-        return 0;
-    case hyt::SingleInstance::Claim::Unanswered:
-        std::fputs("鸿阅台已在运行，但没有应答。\n", stderr);
-        return 1;
-    case hyt::SingleInstance::Claim::Listening:
-    case hyt::SingleInstance::Claim::Unavailable:
-        break;
-    }
+    if (const std::optional<int> code = handOver(instance, request))
+        return *code;
 
     QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
     hyt::DesktopPlatform desktop;

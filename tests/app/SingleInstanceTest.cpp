@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -54,6 +56,7 @@ private:
     SingleInstance *m_instance = nullptr;
 };
 
+#ifdef Q_OS_UNIX
 // What a copy that was killed leaves behind: the socket file, and nobody listening on it.
 bool leaveStaleSocket(const QString &path)
 {
@@ -68,6 +71,7 @@ bool leaveStaleSocket(const QString &path)
     ::close(fd);
     return bound && QFileInfo::exists(path);
 }
+#endif
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -93,6 +97,8 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsMessageToTheFirstAndDoesNotListen
     EXPECT_EQ(SingleInstance::send(name(), {QStringLiteral("again")}), SingleInstance::Delivery::Delivered);
 }
 
+// A Windows pipe ends with its process: only a socket file can outlive it.
+#ifdef Q_OS_UNIX
 TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver)
 {
     ASSERT_TRUE(leaveStaleSocket(name()));
@@ -106,6 +112,7 @@ TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver)
     EXPECT_FALSE(QFileInfo::exists(name()));
     EXPECT_EQ(SingleInstance::send(name(), {QStringLiteral("show")}), SingleInstance::Delivery::NoReader);
 }
+#endif
 
 // Listening but not answering (held up, not dead): it is neither taken over nor counted as told.
 TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsLeftListening)
