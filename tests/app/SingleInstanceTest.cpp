@@ -16,8 +16,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -28,9 +32,10 @@ using Claim = SingleInstance::Claim;
 
 // The running reader: an instance that listens on a thread of its own, as
 // another process would, so a start here can block on it.
+// Given a gate, it claims once every copy of the gate is there, and this returns at once.
 class RunningCopy {
 public:
-    explicit RunningCopy(const QString &name)
+    explicit RunningCopy(const QString &name, std::latch *gate = nullptr)
     {
         m_thread.start();
         m_instance = new SingleInstance(name);
@@ -38,7 +43,13 @@ public:
         QObject::connect(m_instance, &SingleInstance::received, &m_context,
                          [this](const QStringList &message) { received << message; });
         QMetaObject::invokeMethod(
-            m_instance, [this] { claim = m_instance->claim({QStringLiteral("first")}); }, Qt::BlockingQueuedConnection);
+            m_instance,
+            [this, gate] {
+                if (gate)
+                    gate->arrive_and_wait();
+                claim = m_instance->claim({QStringLiteral("first")});
+            },
+            gate ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
     }
     ~RunningCopy()
     {
@@ -47,7 +58,7 @@ public:
         m_thread.wait();
     }
 
-    Claim claim = Claim::Unavailable;
+    std::atomic<Claim> claim = Claim::Unavailable;
     QList<QStringList> received;
 
 private:
@@ -113,6 +124,24 @@ TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver)
     EXPECT_EQ(SingleInstance::send(name(), {QStringLiteral("show")}), SingleInstance::Delivery::NoReader);
 }
 #endif
+
+// Started at the same moment, exactly one becomes the reader and the others hand over to it.
+TEST_F(SingleInstanceTest, TwinStartsMakeOneReader)
+{
+    constexpr int kCopies = 3;
+    for (int round = 0; round < 5; ++round) {
+        std::latch gate(kCopies);
+        std::vector<std::unique_ptr<RunningCopy>> copies;
+        for (int i = 0; i < kCopies; ++i)
+            copies.push_back(std::make_unique<RunningCopy>(name(QStringLiteral("twin%1").arg(round)), &gate));
+        const auto count = [&](Claim claim) {
+            return std::count_if(copies.begin(), copies.end(), [&](const auto &copy) { return copy->claim == claim; });
+        };
+        ASSERT_TRUE(waitUntil([&] { return count(Claim::Listening) + count(Claim::HandedOver) == kCopies; }, 20s))
+            << "round " << round;
+        EXPECT_EQ(count(Claim::Listening), 1) << "round " << round;
+    }
+}
 
 // Listening but not answering (held up, not dead): it is neither taken over nor counted as told.
 TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsLeftListening)
