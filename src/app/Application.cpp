@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/ReaderMessage.h"
+
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/BrowserPane.h"
@@ -11,6 +13,9 @@
 #include "views/AboutBox.h"
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace hyt {
 
@@ -99,6 +104,32 @@ void Application::end()
 {
     m_main->tray().TrayRemove();
     Q_EMIT ended();
+}
+
+void Application::receive(const QStringList &message)
+{
+    const QString what = message.value(0);
+    if (what == ReaderMessage::kShowMainWindow)
+        showMainWindow();
+    else if (what == ReaderMessage::kOfferSource && message.size() == 2)
+        offerSource(message.at(1));
+    else if (what == ReaderMessage::kReloadSources && m_sources)
+        m_sources->FillSourceList();
+}
+
+// What the tray menu's first line does, and in front: the user started the program to see it.
+void Application::showMainWindow()
+{
+    if (QAction *show = m_main->mnuTray()->findChild<QAction *>(QStringLiteral("DKZC")))
+        show->trigger();
+    m_main->raise();
+    m_main->activateWindow();
+}
+
+void Application::offerSource(const QString &address)
+{
+    showSources();
+    m_sources->offerAddress(address);
 }
 
 void Application::showHistory()

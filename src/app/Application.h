@@ -56,6 +56,10 @@ public:
     void start();
     // The tray's exit command, also taken when the session or a signal ends the program.
     void Exit();
+    // A message from another start of the program (ReaderMessage): show the
+    // main window, or offer an address in the sources window, or list the
+    // sources again. Anything else is ignored.
+    void receive(const QStringList &message);
 
     MainWindow &mainWindow() { return *m_main; }
     ReaderState &state() { return m_state; }
@@ -83,6 +87,8 @@ private:
     void MarkItemRead(const QString &link) override;
 
     void end();
+    void showMainWindow();
+    void offerSource(const QString &address);
     QList<QWidget *> otherWindows() const;
 
     Platform m_platform;

@@ -1,17 +1,59 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/ConsoleCommand.h"
 #include "app/DesktopPlatform.h"
-#include "app/OpmlCommand.h"
+#include "app/ReaderMessage.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationWatcher.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/ProcessEnd.h"
+#include "store/StoreLocation.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Read before any application object exists: only the reader needs a desktop.
+bool startsReader(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return hyt::CommandLine::parse(arguments, QDir::currentPath()).action == hyt::CommandLine::Action::Read;
+}
+
+QStringList messageFor(const hyt::CommandLine::Request &request)
+{
+    if (request.address.isEmpty())
+        return {hyt::ReaderMessage::kShowMainWindow};
+    return {hyt::ReaderMessage::kOfferSource, request.address};
+}
+
+// When a reader already runs on these files it takes this start's command line,
+// and this start ends with the code given.
+std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLine::Request &request)
+{
+    switch (instance.claim(messageFor(request))) {
+    case hyt::SingleInstance::Claim::HandedOver:
+        return 0;
+    case hyt::SingleInstance::Claim::Unanswered:
+        std::fputs("鸿阅台已在运行，但没有应答。\n", stderr);
+        return 1;
+    case hyt::SingleInstance::Claim::Listening:
+    case hyt::SingleInstance::Claim::Unavailable:
+        break;
+    }
+    // The reader runs here, with the socket or (it could not be made) without.
+    return std::nullopt;
+}
 
 int runReader(int argc, char **argv)
 {
@@ -25,16 +67,25 @@ int runReader(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("hongyuetai"));
     // The program lives in the tray: hiding its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
+    QApplication::setApplicationVersion(QStringLiteral(HYT_VERSION));
 
+    const hyt::CommandLine::Request request = hyt::CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    hyt::SingleInstance instance(hyt::SingleInstance::nameFor(hyt::StoreLocation::forThisProgram().folder()));
+    if (const std::optional<int> code = handOver(instance, request))
+        return *code;
+
+    QApplication::setWindowIcon(hyt::ProgramIcons::programIcon());
     hyt::DesktopPlatform desktop;
     hyt::Application reader(desktop.pieces());
+    QObject::connect(&instance, &hyt::SingleInstance::received, &reader, &hyt::Application::receive);
     QObject::connect(&reader, &hyt::Application::ended, &app, &QCoreApplication::quit);
     // A signal or the session's end leaves the same orderly way as the tray's exit.
     hyt::TerminationWatcher termination;
     QObject::connect(&termination, &hyt::TerminationWatcher::terminationRequested, &reader, &hyt::Application::Exit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::Exit);
     reader.start();
+    if (!request.address.isEmpty())
+        reader.receive(messageFor(request));
     return app.exec();
 }
 
@@ -42,8 +93,8 @@ int runReader(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // Scripts move feed lists without a desktop: no window, no tray.
-    if (hyt::OpmlCommand::asked(argc, argv))
-        return hyt::ProcessEnd::now(hyt::OpmlCommand::run(argc, argv));
+    // Help, version and the scripts' OPML modes run without a desktop: no window, no tray, no web engine.
+    if (!startsReader(argc, argv))
+        return hyt::ProcessEnd::now(hyt::ConsoleCommand::run(argc, argv));
     return hyt::ProcessEnd::now(runReader(argc, argv));
 }

@@ -157,6 +157,16 @@ void SourcesWindow::FillSourceList()
     m_list->addTopLevelItems(rows);
 }
 
+void SourcesWindow::offerAddress(const QString &address)
+{
+    // While an add reads its feed the boxes hold still (setProbing); that add goes first.
+    if (m_probe)
+        return;
+    m_text1->clear();
+    m_text2->setText(address);
+    m_text2->setFocus();
+}
+
 void SourcesWindow::sourceTicked(QTreeWidgetItem *item, int column)
 {
     if (!item || column != 0)

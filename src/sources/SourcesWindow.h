@@ -62,6 +62,10 @@ public:
 
     // Empties ListRss and fills it from the sources table, in the store's order.
     void FillSourceList();
+    // Puts `address` into the address box, with an empty name so that 添加
+    // reads the name from the feed, and the focus there: nothing is added until
+    // the user adds it. While an add reads its feed the boxes are left as they are.
+    void offerAddress(const QString &address);
 
 private:
     void buildAddRow();

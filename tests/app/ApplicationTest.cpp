@@ -5,6 +5,7 @@
 #include "feeds/UpdateCycle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -125,6 +126,39 @@ TEST_F(ApplicationTest, ASourceClickFillsTheListAndWritesItsNameAsText)
     const auto fetched = program.app->state().fetchLog().last(program.feedAddress());
     ASSERT_TRUE(fetched) << "showing the source recorded no fetch";
     EXPECT_EQ(fetched->itemsRead, 3);
+}
+
+// What a second start of the program hands over: the main window comes up; an
+// address waits in the sources window for 添加; an OPML import made beside the
+// reader shows in the open list.
+TEST_F(ApplicationTest, MessagesFromAnotherStartShowOfferAndReload)
+{
+    program.main().hide();
+    program.app->receive({QStringLiteral("show")});
+    EXPECT_TRUE(program.main().isVisible());
+
+    const QString offered = QStringLiteral("http://127.0.0.1:9/新闻.xml");
+    program.app->receive({QStringLiteral("offer"), offered});
+    QWidget *sources = program.app->sources();
+    ASSERT_NE(sources, nullptr);
+    EXPECT_TRUE(sources->isVisible());
+    auto *name = sources->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *address = sources->findChild<QLineEdit *>(QStringLiteral("Text2"));
+    ASSERT_TRUE(name && address);
+    EXPECT_EQ(address->text(), offered);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(program.database.scalar(QStringLiteral("select count(*) from rssid")).toInt(), 1) << "added without 添加";
+
+    auto *list = sources->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    program.database.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('导入', 'http://127.0.0.1:9/imported.xml', -1, 0)"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    program.app->receive({QStringLiteral("reload")});
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("导入"));
+    // Another offer reaches the same window and keeps its list.
+    program.app->receive({QStringLiteral("offer"), QStringLiteral("http://127.0.0.1:9/b.xml")});
+    EXPECT_EQ(program.app->sources(), sources);
+    EXPECT_EQ(address->text(), QStringLiteral("http://127.0.0.1:9/b.xml"));
 }
 
 TEST_F(ApplicationTest, TheSourcesListTellsEachSourcesLastFetchFromThePasses)

@@ -1,4 +1,6 @@
+#include "app/SingleInstance.h"
 #include "support/QtPrinters.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,6 +30,7 @@ protected:
         QString err;
     };
     // No display at all: a window, or even a GUI application object, would fail the run.
+    // The event loop runs meanwhile, for a reader of the test's own.
     Run run(const QStringList &arguments)
     {
         QProcess process;
@@ -35,10 +38,11 @@ protected:
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(env);
         process.start(dir.filePath(QStringLiteral("hongyuetai")), arguments);
         Run result;
-        if (!process.waitForFinished(20000)) {
+        if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(20))) {
             process.kill();
             process.waitForFinished();
             ADD_FAILURE() << "still running: " << arguments.join(u' ').toStdString();
@@ -66,6 +70,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QTemporaryDir runtime;
 };
 
 } // namespace
@@ -108,6 +113,57 @@ TEST_F(OpmlCommandLineTest, FailsWithAMessageAndExitCodeOne)
         const Run failed = run(arguments);
         EXPECT_EQ(failed.exitCode, 1) << arguments.join(u' ').toStdString();
         EXPECT_FALSE(failed.err.trimmed().isEmpty()) << arguments.join(u' ').toStdString();
+    }
+    EXPECT_EQ(sourceCount(), before);
+}
+
+// A reader that runs on the same files hears of an import that added sources, so its list shows them.
+TEST_F(OpmlCommandLineTest, AnImportTellsTheRunningReaderToListItsSourcesAgain)
+{
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    SingleInstance reader(SingleInstance::nameFor(dir.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(reader.claim({}), SingleInstance::Claim::Listening);
+    QList<QStringList> told;
+    QObject::connect(&reader, &SingleInstance::received, [&](const QStringList &message) { told << message; });
+
+    const QString file = QStringLiteral(HYT_FIXTURES_DIR "/opml/nested-folders.opml");
+    const Run imported = run({QStringLiteral("--import-opml"), file});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(told, QList<QStringList>{{QStringLiteral("reload")}});
+    // Nothing new, nothing to tell; an export changes nothing.
+    EXPECT_EQ(run({QStringLiteral("--import-opml"), file}).exitCode, 0);
+    EXPECT_EQ(run({QStringLiteral("--export-opml"), dir.filePath(QStringLiteral("out.opml"))}).exitCode, 0);
+    EXPECT_EQ(told.size(), 1);
+}
+
+// Help and version on standard output; anything else not understood: the usage on standard error, exit code 2.
+TEST_F(OpmlCommandLineTest, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow)
+{
+    const int before = sourceCount();
+    for (const char *help : {"--help", "-h"}) {
+        const Run shown = run({QLatin1String(help)});
+        EXPECT_EQ(shown.exitCode, 0) << help;
+        EXPECT_TRUE(shown.err.isEmpty()) << shown.err.toStdString();
+        for (const char *part : {"--help", "--version", "--import-opml <文件>", "--export-opml <文件>", "[地址]"})
+            EXPECT_TRUE(shown.out.contains(QString::fromUtf8(part))) << part << " not in:\n" << shown.out.toStdString();
+        EXPECT_FALSE(shown.out.contains(QStringLiteral("platform"))) << "Qt's own options are not ours to list";
+    }
+    const Run version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("鸿阅台 (hongyuetai) " HYT_VERSION));
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+
+    const QStringList misuses[] = {
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:9/a.xml")},
+        {QStringLiteral("http://127.0.0.1:9/a.xml"), QStringLiteral("http://127.0.0.1:9/b.xml")},
+    };
+    for (const QStringList &arguments : misuses) {
+        const Run wrong = run(arguments);
+        EXPECT_EQ(wrong.exitCode, 2) << arguments.join(u' ').toStdString() << ":\n" << wrong.err.toStdString();
+        EXPECT_TRUE(wrong.out.isEmpty()) << wrong.out.toStdString();
+        EXPECT_TRUE(wrong.err.contains(QStringLiteral("--import-opml <文件>"))) << wrong.err.toStdString();
     }
     EXPECT_EQ(sourceCount(), before);
 }

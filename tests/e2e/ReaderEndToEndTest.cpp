@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -630,6 +632,128 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
     EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(db.column(readable, hostile), expected);
     EXPECT_EQ(db.column(misread, hostile), QStringList{});
+}
+
+// The program's top-level windows on the desktop, as the X server lists them.
+class ProgramWindows {
+public:
+    explicit ProgramWindows(const PrivateDesktop &desktop)
+        : m_display(desktop.display())
+    {
+    }
+
+    // Windows of the program (class "hongyuetai") with the title `name`:
+    // "鸿阅台" the main window and the message boxes, "hongyuetai" the tray icon.
+    QStringList named(const QString &name) const
+    {
+        static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(.*)\": \\(\"hongyuetai\" \"hongyuetai\"\\)"),
+                                             QRegularExpression::MultilineOption);
+        QStringList windows;
+        auto match = line.globalMatch(tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        while (match.hasNext()) {
+            const QRegularExpressionMatch found = match.next();
+            if (found.captured(2) == name)
+                windows << found.captured(1);
+        }
+        return windows;
+    }
+    // Main windows: titled like the program and owned by no other window (a message box is).
+    QStringList mainWindows() const
+    {
+        QStringList windows;
+        for (const QString &window : named(QStringLiteral("鸿阅台"))) {
+            if (tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")}).contains(u"not found"))
+                windows << window;
+        }
+        return windows;
+    }
+    int viewable(const QStringList &windows) const
+    {
+        return int(std::count_if(windows.begin(), windows.end(), [this](const QString &window) {
+            return tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(u"IsViewable");
+        }));
+    }
+    int trayIcons() const { return viewable(named(QStringLiteral("hongyuetai"))); }
+
+private:
+    QString tool(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        process.waitForFinished(5000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QString m_display;
+};
+
+// Ends within the wait with exit code 0, its output given otherwise.
+void expectHandedOver(QProcess &second)
+{
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second start is still running:\n" << second.readAll().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+}
+
+// A second start on the same files hands its command line to the reader that
+// runs and ends: one main window, one tray icon, and the reader's main window
+// comes up (here after a hidden start); an address opens its sources window.
+// A reader that was killed leaves its socket to the next start.
+TEST(ReaderEndToEndTest, ASecondStartBringsUpTheRunningReaderAndEnds)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(kSourceName, 3);
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    Installation installed;
+    ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE csb SET cs = 1 WHERE csm = 'yc'"))) << db.error();
+    }
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+    const QProcessEnvironment onDesktop = desktop.environment(installed.environment());
+    const ProgramWindows windows(desktop);
+
+    Program first;
+    ASSERT_NO_FATAL_FAILURE(first.start(installed.executable, onDesktop));
+    ASSERT_TRUE(waitUntil([&] { return first.process.state() != QProcess::Running || windows.trayIcons() == 1; }, 40s))
+        << first.output().toStdString();
+    ASSERT_EQ(first.process.state(), QProcess::Running) << first.output().toStdString();
+    ASSERT_EQ(windows.viewable(windows.mainWindows()), 0) << "the hidden start showed its window";
+
+    QProcess second;
+    second.setProcessEnvironment(onDesktop);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(second);
+    second.start(installed.executable, {});
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(second));
+    EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.mainWindows()) == 1; }, 20s))
+        << "the running reader's main window did not come up";
+    EXPECT_EQ(windows.mainWindows().size(), 1);
+    EXPECT_EQ(windows.trayIcons(), 1);
+
+    second.start(installed.executable, {QStringLiteral("feed://127.0.0.1:9/offered.xml")});
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(second));
+    EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.named(QStringLiteral("RSS源"))) == 1; }, 20s))
+        << "the address did not open the sources window";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    // Killed: no orderly end removes its socket.
+    first.process.kill();
+    ASSERT_TRUE(first.process.waitForFinished(10000));
+    ASSERT_TRUE(waitUntil([&] { return windows.trayIcons() == 0; }, 20s));
+    Program next;
+    ASSERT_NO_FATAL_FAILURE(next.start(installed.executable, onDesktop));
+    EXPECT_TRUE(waitUntil([&] { return next.process.state() != QProcess::Running || windows.trayIcons() == 1; }, 40s));
+    ASSERT_EQ(next.process.state(), QProcess::Running) << "a start after a crash did not become the reader:\n"
+                                                       << next.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(next.endByTermination());
 }
 
 } // namespace

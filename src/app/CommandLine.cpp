@@ -1,0 +1,133 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace hyt {
+
+namespace {
+
+const QString kOpmlUsage = QStringLiteral("用法: hongyuetai --import-opml 文件 | --export-opml 文件");
+
+// QGuiApplication and QApplication take these from the command line themselves.
+const char *const kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "name", "title",
+};
+const char *const kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示此帮助并退出")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本并退出")};
+    QCommandLineOption importOpml{QStringLiteral("import-opml"), QStringLiteral("把OPML文件中的RSS源加入RSS源列表"),
+                                  QStringLiteral("文件")};
+    QCommandLineOption exportOpml{QStringLiteral("export-opml"), QStringLiteral("把全部RSS源导出到OPML文件"),
+                                  QStringLiteral("文件")};
+};
+
+// `options` must outlive the parser's use.
+void setUp(QCommandLineParser &parser, const Options &options)
+{
+    // One dash or two alike, as Qt's own options are written.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral("鸿阅台：托盘中的RSS新闻阅读器。已在运行时，再次启动只把它的主窗口显示出来。"));
+    parser.addOptions({options.help, options.version, options.importOpml, options.exportOpml});
+    for (const char *name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : kQtSwitches) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument(QStringLiteral("地址"),
+                                 QStringLiteral("RSS源的地址、feed:链接或RSS文件：在RSS源窗口中填好，待按“添加”"),
+                                 QStringLiteral("[地址]"));
+}
+
+CommandLine::Request opmlRequest(const QCommandLineParser &parser, const Options &options)
+{
+    CommandLine::Request request;
+    const bool importing = parser.isSet(options.importOpml);
+    const QCommandLineOption &option = importing ? options.importOpml : options.exportOpml;
+    if (importing == parser.isSet(options.exportOpml) || !parser.positionalArguments().isEmpty()
+        || parser.values(option).size() != 1) {
+        request.action = CommandLine::Action::OpmlMisused;
+        request.error = kOpmlUsage;
+        return request;
+    }
+    request.action = importing ? CommandLine::Action::ImportOpml : CommandLine::Action::ExportOpml;
+    request.file = parser.value(option);
+    return request;
+}
+
+} // namespace
+
+CommandLine::Request CommandLine::parse(const QStringList &arguments, const QString &workingFolder)
+{
+    const Options options;
+    QCommandLineParser parser;
+    setUp(parser, options);
+    Request request;
+    if (!parser.parse(arguments)) {
+        // A value missing after an OPML option is that mode given wrong; any other fault is a misuse.
+        request.action = parser.unknownOptionNames().isEmpty() ? Action::OpmlMisused : Action::Misused;
+        request.error = parser.errorText();
+        if (request.action == Action::OpmlMisused)
+            request.error += u'\n' + kOpmlUsage;
+        return request;
+    }
+    if (parser.isSet(options.help)) {
+        request.action = Action::Help;
+        return request;
+    }
+    if (parser.isSet(options.version)) {
+        request.action = Action::Version;
+        return request;
+    }
+    if (parser.isSet(options.importOpml) || parser.isSet(options.exportOpml))
+        return opmlRequest(parser, options);
+    const QStringList addresses = parser.positionalArguments();
+    if (addresses.size() > 1) {
+        request.action = Action::Misused;
+        request.error = QStringLiteral("只能给出一个地址。");
+        return request;
+    }
+    if (!addresses.isEmpty())
+        request.address = feedAddress(addresses.first(), workingFolder);
+    return request;
+}
+
+QString CommandLine::help()
+{
+    const Options options;
+    QCommandLineParser parser;
+    setUp(parser, options);
+    return parser.helpText();
+}
+
+QString CommandLine::feedAddress(const QString &argument, const QString &workingFolder)
+{
+    static const QString kFeed = QStringLiteral("feed:");
+    if (argument.startsWith(kFeed, Qt::CaseInsensitive)) {
+        const QString rest = argument.mid(kFeed.size());
+        // feed://host/path stands for http; feed:https://… and feed://https://… carry their own scheme.
+        if (!rest.startsWith(QStringLiteral("//")))
+            return rest;
+        const QString inner = rest.mid(2);
+        const QUrl url(inner);
+        return url.scheme() == u"http" || url.scheme() == u"https" ? inner : QStringLiteral("http:") + rest;
+    }
+    const QUrl url(argument);
+    // A scheme of one letter is a Windows drive.
+    if (url.scheme().size() > 1 || QDir::isAbsolutePath(argument))
+        return argument;
+    const QString path = QDir(workingFolder).absoluteFilePath(argument);
+    return QFileInfo(path).isFile() ? QDir::cleanPath(path) : argument;
+}
+
+} // namespace hyt

@@ -1,0 +1,69 @@
+#include "app/ConsoleCommand.h"
+
+#include "app/CommandLine.h"
+#include "app/OpmlCommand.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace hyt {
+
+namespace {
+
+// A windowed Windows program starts without a console: it writes to the one
+// of the script that ran it, unless its output already goes somewhere.
+void useCallersConsole()
+{
+#ifdef Q_OS_WIN
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || GetFileType(output) == FILE_TYPE_UNKNOWN) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
+} // namespace
+
+int ConsoleCommand::run(int argc, char **argv)
+{
+    useCallersConsole();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hongyuetai"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HYT_VERSION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // A console shows the system's code page, not necessarily UTF-8.
+    out.setEncoding(QStringConverter::System);
+    err.setEncoding(QStringConverter::System);
+
+    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    switch (request.action) {
+    case CommandLine::Action::Help:
+        out << CommandLine::help() << Qt::flush;
+        return 0;
+    case CommandLine::Action::Version:
+        out << QStringLiteral("鸿阅台 (hongyuetai) %1").arg(QCoreApplication::applicationVersion()) << Qt::endl;
+        return 0;
+    case CommandLine::Action::ImportOpml:
+    case CommandLine::Action::ExportOpml:
+        return OpmlCommand::run(request, out, err);
+    case CommandLine::Action::OpmlMisused:
+        err << request.error << Qt::endl;
+        return 1;
+    case CommandLine::Action::Misused:
+    case CommandLine::Action::Read:
+        break;
+    }
+    err << request.error << u'\n' << CommandLine::help() << Qt::flush;
+    return 2;
+}
+
+} // namespace hyt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace hyt {
+
+// What another start of the program tells the running reader over its
+// SingleInstance socket: a message is a list of texts, the first one of these.
+namespace ReaderMessage {
+// Show the main window, as the tray menu's first line does.
+inline const QString kShowMainWindow = QStringLiteral("show");
+// Open the sources window with the second text in its address box.
+inline const QString kOfferSource = QStringLiteral("offer");
+// The sources table changed beside the reader: list it again.
+inline const QString kReloadSources = QStringLiteral("reload");
+} // namespace ReaderMessage
+
+} // namespace hyt
