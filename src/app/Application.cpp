@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/BrowserPane.h"
+#include "platform/OwnedWindows.h"
 #include "platform/WindowPositionCheck.h"
 #include "promotions/BannerFallback.h"
 #include "promotions/LinkStrip.h"
@@ -16,8 +17,8 @@ namespace hyt {
 
 namespace {
 
-// Shows a window that may be hidden, minimised or behind others.
-void bringUp(QWidget *window)
+// Shows a window that may be hidden or behind others.
+void showRaised(QWidget *window)
 {
     window->show();
     window->raise();
@@ -41,6 +42,7 @@ Application::Application(const Platform &platform, QObject *parent)
     services.browser = m_platform.browser;
     services.others = this;
     m_main = std::make_unique<MainWindow>(services);
+    m_owned = new OwnedWindows(m_main.get());
     // Any failed navigation in the banner pane shows the program's own page instead.
     if (m_platform.browser)
         m_banner = new BannerFallback(*m_platform.browser, m_platform.settings.bannerLinks, this);
@@ -107,9 +109,10 @@ void Application::showHistory()
         HistoryWindow::Services services;
         services.databasePath = m_platform.databasePath;
         services.opener = this;
-        m_history = new HistoryWindow(services);
+        m_history = new HistoryWindow(services, m_main.get());
+        m_owned->follow(m_history);
     }
-    bringUp(m_history);
+    OwnedWindows::bringUp(m_history);
 }
 
 void Application::showSources()
@@ -125,9 +128,10 @@ void Application::showSources()
         services.display = this;
         services.files = m_platform.files;
         services.fetchLog = &m_state.fetchLog();
-        m_sources = new SourcesWindow(services);
+        m_sources = new SourcesWindow(services, m_main.get());
+        m_owned->follow(m_sources);
     }
-    bringUp(m_sources);
+    OwnedWindows::bringUp(m_sources);
 }
 
 void Application::showAbout()
@@ -139,9 +143,10 @@ void Application::showAbout()
         services.shell = m_platform.shell;
         services.opener = this;
         services.linkCursor = ProgramIcons::handCursor();
-        m_about = new AboutBox(services);
+        m_about = new AboutBox(services, m_main.get());
+        m_owned->follow(m_about);
     }
-    bringUp(m_about);
+    OwnedWindows::bringUp(m_about);
 }
 
 void Application::showPopup()
@@ -151,7 +156,7 @@ void Application::showPopup()
         services.newItems = &m_state.newItems();
         services.cycle = &m_state.cycle();
         services.opener = this;
-        services.showMainWindow = [this] { bringUp(m_main.get()); };
+        services.showMainWindow = [this] { showRaised(m_main.get()); };
         services.makeLinkStrip = [this](QWidget *parent) -> QWidget * {
             LinkStrip::Services strip;
             strip.lists = &m_promotions;
@@ -163,7 +168,7 @@ void Application::showPopup()
         };
         m_popup = new LatestNewsPopup(services);
     }
-    bringUp(m_popup);
+    showRaised(m_popup);
 }
 
 void Application::closeAll()

@@ -193,6 +193,9 @@ TEST_F(DesktopWindowsTest, ASourceClickedWhileTheWindowIsMinimisedBringsItUp)
     QTest::mouseClick(main.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
     ASSERT_NE(program.app->sources(), nullptr);
     ASSERT_TRUE(waitSeen(program.app->sources()));
+    // As a reader would, only once the program has seen its window come up: an
+    // activation it still owes the new window would bring the main window back.
+    PrivateDesktop::settle();
     ASSERT_NO_FATAL_FAILURE(minimise(&main));
 
     ASSERT_NO_FATAL_FAILURE(program.clickFirstSource());
