@@ -3,11 +3,14 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace hyt {
 
 namespace {
 
-// A window shown again comes back in the state it was hidden in, minimised too.
+// Qt maps a window again in the state it was hidden in: one the desktop had
+// minimised would come back minimised.
 void showNormally(QWidget *window)
 {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

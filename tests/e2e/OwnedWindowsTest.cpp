@@ -106,7 +106,8 @@ TEST_F(OwnedWindowsTest, EachIsTransientForTheMainWindow)
     }
 }
 
-// Raised over another program's window, the main window takes its own along and stays below them.
+// Raised over another program's window, the main window takes its own along:
+// all three stay on the screen above it.
 TEST_F(OwnedWindowsTest, TheyStayAboveTheMainWindowWhenItIsRaised)
 {
     ASSERT_NO_FATAL_FAILURE(openAll());
