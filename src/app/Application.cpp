@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/BrowserPane.h"
+#include "platform/OwnedWindows.h"
 #include "platform/WindowPositionCheck.h"
 #include "promotions/BannerFallback.h"
 #include "promotions/LinkStrip.h"
@@ -21,8 +22,8 @@ namespace hyt {
 
 namespace {
 
-// Shows a window that may be hidden, minimised or behind others.
-void bringUp(QWidget *window)
+// Shows a window that may be hidden or behind others.
+void showRaised(QWidget *window)
 {
     window->show();
     window->raise();
@@ -46,6 +47,7 @@ Application::Application(const Platform &platform, QObject *parent)
     services.browser = m_platform.browser;
     services.others = this;
     m_main = std::make_unique<MainWindow>(services);
+    m_owned = new OwnedWindows(m_main.get());
     // Any failed navigation in the banner pane shows the program's own page instead.
     if (m_platform.browser)
         m_banner = new BannerFallback(*m_platform.browser, m_platform.settings.bannerLinks, this);
@@ -138,9 +140,10 @@ void Application::showHistory()
         HistoryWindow::Services services;
         services.databasePath = m_platform.databasePath;
         services.opener = this;
-        m_history = new HistoryWindow(services);
+        m_history = new HistoryWindow(services, m_main.get());
+        m_owned->follow(m_history);
     }
-    bringUp(m_history);
+    OwnedWindows::bringUp(m_history);
 }
 
 void Application::showSources()
@@ -156,9 +159,10 @@ void Application::showSources()
         services.display = this;
         services.files = m_platform.files;
         services.fetchLog = &m_state.fetchLog();
-        m_sources = new SourcesWindow(services);
+        m_sources = new SourcesWindow(services, m_main.get());
+        m_owned->follow(m_sources);
     }
-    bringUp(m_sources);
+    OwnedWindows::bringUp(m_sources);
 }
 
 void Application::showAbout()
@@ -170,9 +174,10 @@ void Application::showAbout()
         services.shell = m_platform.shell;
         services.opener = this;
         services.linkCursor = ProgramIcons::handCursor();
-        m_about = new AboutBox(services);
+        m_about = new AboutBox(services, m_main.get());
+        m_owned->follow(m_about);
     }
-    bringUp(m_about);
+    OwnedWindows::bringUp(m_about);
 }
 
 void Application::showPopup()
@@ -182,7 +187,7 @@ void Application::showPopup()
         services.newItems = &m_state.newItems();
         services.cycle = &m_state.cycle();
         services.opener = this;
-        services.showMainWindow = [this] { bringUp(m_main.get()); };
+        services.showMainWindow = [this] { showRaised(m_main.get()); };
         services.makeLinkStrip = [this](QWidget *parent) -> QWidget * {
             LinkStrip::Services strip;
             strip.lists = &m_promotions;
@@ -194,7 +199,7 @@ void Application::showPopup()
         };
         m_popup = new LatestNewsPopup(services);
     }
-    bringUp(m_popup);
+    showRaised(m_popup);
 }
 
 void Application::closeAll()

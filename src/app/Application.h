@@ -25,6 +25,7 @@ class HistoryWindow;
 class LatestNewsPopup;
 class MainWindow;
 class MessageBoxes;
+class OwnedWindows;
 class Shell;
 class SourcesWindow;
 class Tray;
@@ -74,7 +75,8 @@ Q_SIGNALS:
     void ended();
 
 private:
-    // OtherWindows: each window exists once, modeless and without an owner.
+    // OtherWindows: each window exists once, modeless; all but the popup
+    // belong to the main window.
     void showHistory() override;
     void showSources() override;
     void showAbout() override;
@@ -97,6 +99,7 @@ private:
     PromotionLists m_promotions;
     std::unique_ptr<MainWindow> m_main;
     BannerFallback *m_banner = nullptr;
+    OwnedWindows *m_owned = nullptr;
     QPointer<LatestNewsPopup> m_popup;
     QPointer<HistoryWindow> m_history;
     QPointer<AboutBox> m_about;

@@ -3,7 +3,9 @@
 namespace hyt {
 
 // The program's other windows, as the main window reaches them. Each exists
-// once, modeless and without an owner: showing an open one shows it again.
+// once and is modeless: showing an open one brings it up again. The history
+// window, the sources window and the about box belong to the main window;
+// the popup stands alone.
 class OtherWindows {
 public:
     virtual ~OtherWindows() = default;

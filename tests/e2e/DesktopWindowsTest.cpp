@@ -57,17 +57,6 @@ void minimise(QWidget *window)
         << "the minimised window was not hidden";
 }
 
-void clickFirstSource(TestApplication &program)
-{
-    auto *list = program.app->sources()->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    list->doItemsLayout();
-    const QRect row = list->visualItemRect(list->topLevelItem(0));
-    // Right of the check box: a click on the row, not a tick.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 10, row.center().y()));
-}
-
 // Where Qt has the window's client area and where the X server has it agree.
 // The window manager's word on a new window comes around its mapping: let it arrive first (settle).
 bool whereTheDesktopHasIt(QWidget *window)
@@ -192,7 +181,7 @@ TEST_F(DesktopWindowsTest, AfterAHiddenStartASourceClickShowsTheWindowMaximised)
     QTest::mouseClick(program.main().findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
     ASSERT_NE(program.app->sources(), nullptr);
     ASSERT_TRUE(waitSeen(program.app->sources()));
-    ASSERT_NO_FATAL_FAILURE(clickFirstSource(program));
+    ASSERT_NO_FATAL_FAILURE(program.clickFirstSource());
     ASSERT_TRUE(waitSeen(&program.main()));
     EXPECT_TRUE(waitUntil([&] { return maximised(&program.main()); }, 5s));
 }
@@ -204,9 +193,12 @@ TEST_F(DesktopWindowsTest, ASourceClickedWhileTheWindowIsMinimisedBringsItUp)
     QTest::mouseClick(main.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
     ASSERT_NE(program.app->sources(), nullptr);
     ASSERT_TRUE(waitSeen(program.app->sources()));
+    // As a reader would, only once the program has seen its window come up: an
+    // activation it still owes the new window would bring the main window back.
+    PrivateDesktop::settle();
     ASSERT_NO_FATAL_FAILURE(minimise(&main));
 
-    ASSERT_NO_FATAL_FAILURE(clickFirstSource(program));
+    ASSERT_NO_FATAL_FAILURE(program.clickFirstSource());
     ASSERT_TRUE(waitSeen(&main)) << "the main window stayed minimised";
     EXPECT_TRUE(staysSeen(&main));
     EXPECT_TRUE(maximised(&main));

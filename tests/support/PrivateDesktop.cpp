@@ -150,25 +150,71 @@ QString client(const QString &tool, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// Sends the window manager a request about one of this process's windows, as
+// the desktop's conventions have clients send it: to the root window.
+void askWindowManager(WId window, const QByteArray &request, uint32_t detail)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_atom_t type = atom(connection, request);
+    if (type == XCB_ATOM_NONE)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window);
+    message.type = type;
+    message.data.data32[0] = detail;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
 } // namespace
 
 PrivateDesktop::~PrivateDesktop()
 {
+    stopChild(m_trayHolder);
     stopChild(m_windowManager);
     stopChild(m_server);
 }
 
-bool PrivateDesktop::start()
+PrivateDesktop::WindowManager PrivateDesktop::chosenWindowManager()
 {
-    const QString icewm = QStandardPaths::findExecutable(QStringLiteral("icewm"));
-    if (icewm.isEmpty()) {
-        m_error = QStringLiteral("icewm is not installed (Debian package icewm)");
+    return qEnvironmentVariable("HYT_WINDOW_MANAGER") == QLatin1String("openbox") ? WindowManager::Openbox
+                                                                                  : WindowManager::Icewm;
+}
+
+bool PrivateDesktop::start(WindowManager manager)
+{
+    return startServer() && startWindowManager(manager) && waitForTray();
+}
+
+bool PrivateDesktop::startWindowManager(WindowManager manager)
+{
+    const bool icewm = manager == WindowManager::Icewm;
+    m_windowManagerName = icewm ? QStringLiteral("icewm") : QStringLiteral("openbox and trayer");
+    const QString program = QStandardPaths::findExecutable(icewm ? QStringLiteral("icewm") : QStringLiteral("openbox"));
+    const QString trayer = icewm ? QString() : QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (program.isEmpty() || (!icewm && trayer.isEmpty())) {
+        m_error = QStringLiteral("%1 is not installed (Debian packages %2)")
+                      .arg(m_windowManagerName, icewm ? QStringLiteral("icewm") : QStringLiteral("openbox, trayer"));
         return false;
     }
-    if (!startServer())
-        return false;
-    m_windowManager = startChild(icewm, {}, environment());
-    return waitForTray();
+    m_windowManager = startChild(program, icewm ? QStringList() : QStringList{QStringLiteral("--sm-disable")}, environment());
+    if (!icewm)
+        m_trayHolder = startChild(trayer,
+                                  {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                   QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                                   QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
+                                  environment());
+    return true;
 }
 
 // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
@@ -219,13 +265,13 @@ bool PrivateDesktop::waitForTray()
 
     const Clock::time_point deadline = Clock::now() + kWindowManagerWait;
     bool ready = false;
-    while (root != XCB_NONE && !ended(m_windowManager) && !(ready = trayIsUp(connection, root, wmCheck, tray))
+    while (root != XCB_NONE && !ended(m_windowManager) && !(m_trayHolder > 0 && ended(m_trayHolder)) && !(ready = trayIsUp(connection, root, wmCheck, tray))
            && wakeOnEvents(connection, deadline, [](const xcb_generic_event_t &) {})) {
     }
     xcb_disconnect(connection);
     if (!ready)
-        m_error = QStringLiteral("icewm and its tray did not come up on %1 within %2 s (Debian packages icewm, xvfb)")
-                      .arg(m_display)
+        m_error = QStringLiteral("%1 and the tray did not come up on %2 within %3 s")
+                      .arg(m_windowManagerName, m_display)
                       .arg(kWindowManagerWait.count());
     return ready;
 }
@@ -328,26 +374,59 @@ QPoint PrivateDesktop::origin(WId window)
     return mx.hasMatch() && my.hasMatch() ? QPoint(mx.captured(1).toInt(), my.captured(1).toInt()) : QPoint();
 }
 
-void PrivateDesktop::iconify(WId window)
+WId PrivateDesktop::transientFor(WId window)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
-        return;
+        return 0;
     xcb_connection_t *connection = x11->connection();
-    const xcb_atom_t changeState = atom(connection, "WM_CHANGE_STATE");
-    if (changeState == XCB_ATOM_NONE)
-        return;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const WId owner = reply && xcb_get_property_value_length(reply) == 4
+        ? WId(*static_cast<const xcb_window_t *>(xcb_get_property_value(reply)))
+        : 0;
+    free(reply);
+    return owner;
+}
+
+int PrivateDesktop::stackingPlace(WId window)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return -1;
+    xcb_connection_t *connection = x11->connection();
+    // Up from the window to the child of the root that holds it: its frame.
+    xcb_window_t frame = xcb_window_t(window);
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        if (!tree)
+            return -1;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        frame = parent;
+    }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(window);
-    message.type = changeState;
-    message.data.data32[0] = 3;   // IconicState
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+    if (!tree)
+        return -1;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const int place = int(std::find(children, children + count, frame) - children);
+    free(tree);
+    return place < count ? place : -1;
+}
+
+void PrivateDesktop::iconify(WId window)
+{
+    askWindowManager(window, "WM_CHANGE_STATE", 3);   // IconicState
+}
+
+void PrivateDesktop::activate(WId window)
+{
+    askWindowManager(window, "_NET_ACTIVE_WINDOW", 2);   // from a taskbar: the user's own request
 }
 
 void PrivateDesktop::rightClick(WId window, const QPoint &at)

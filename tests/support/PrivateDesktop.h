@@ -11,14 +11,21 @@
 
 namespace hyt::test {
 
-// A private X server (Xvfb) with a window manager that has a taskbar and a
-// tray (icewm), for every test that needs the real desktop: this process can
-// move onto it before its QApplication exists (enter), and programs the test
-// starts get its environment. Its screen is 1280 × 800 × 24, or the size
-// HYT_XVFB_SCREEN names ("2560x1600x24"). Its children end with the test,
-// even when ctest kills the test on its timeout.
+// A private X server (Xvfb) with a window manager and a tray, for every test
+// that needs the real desktop: this process can move onto it before its
+// QApplication exists (enter), and programs the test starts get its
+// environment. Its screen is 1280 × 800 × 24, or the size HYT_XVFB_SCREEN
+// names ("2560x1600x24"). Its children end with the test, even when ctest
+// kills the test on its timeout.
 class PrivateDesktop {
 public:
+    enum class WindowManager {
+        Icewm,     // with its own taskbar and tray
+        Openbox,   // no panel of its own: trayer holds the tray
+    };
+    // The one HYT_WINDOW_MANAGER names ("icewm", "openbox"); icewm when unset.
+    static WindowManager chosenWindowManager();
+
     // How long the window manager may take to put up its tray: a full parallel
     // run brings up many desktops at once on a loaded machine.
     static constexpr std::chrono::seconds kWindowManagerWait{30};
@@ -30,7 +37,7 @@ public:
 
     // Brings the server and the window manager up and returns once the tray
     // is there; false, with the reason in error(), when it cannot.
-    bool start();
+    bool start(WindowManager manager = chosenWindowManager());
     const QString &display() const { return m_display; }
     const QString &error() const { return m_error; }
 
@@ -53,11 +60,19 @@ public:
     static QStringList netWmState(WId window);
     // True while the window is mapped and viewable on the screen.
     static bool isViewable(WId window);
+    // The window its WM_TRANSIENT_FOR names, or 0.
+    static WId transientFor(WId window);
+    // Where the window's frame is in the window manager's stacking order: its
+    // place among the root window's children, bottom first; -1 when it has none.
+    // (A window manager's _NET_CLIENT_LIST_STACKING may lag behind a raise.)
+    static int stackingPlace(WId window);
     // Where the window's top-left corner is on the screen as the X server has
     // it, which Qt's own idea may not match once the window manager has framed it.
     static QPoint origin(WId window);
     // Asks the window manager to minimise the window, as its title bar's button does.
     static void iconify(WId window);
+    // Asks the window manager to activate the window, as a click on its taskbar entry does.
+    static void activate(WId window);
     // Moves the pointer to `at` on the screen and sends `window` (a top-level
     // window of this process under it) the right-button press and release the
     // X server reports for a click there, in the X server's coordinates.
@@ -65,10 +80,13 @@ public:
 
 private:
     bool startServer();
+    bool startWindowManager(WindowManager manager);
     bool waitForTray();
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
+    pid_t m_trayHolder = -1;
+    QString m_windowManagerName;
     QString m_display;
     QString m_error;
 };

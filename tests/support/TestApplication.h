@@ -14,7 +14,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -61,6 +64,18 @@ public:
     }
 
     MainWindow &main() { return app->mainWindow(); }
+
+    // A click on the one source's row of the open sources window, right of
+    // its check box: a click on the row, not a tick.
+    void clickFirstSource()
+    {
+        auto *list = app->sources()->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        list->doItemsLayout();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 10, row.center().y()));
+    }
     QString platformBanner() const { return server.url(QStringLiteral("/banner.html")); }
 
     QAction *trayMenuAction(const char *name) const
