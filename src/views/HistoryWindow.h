@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DatabaseView.h"
+#include "store/HistoryQuery.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,6 +15,7 @@ class QTreeWidgetItem;
 
 namespace hyt {
 
+class HistorySearch;
 class ItemOpener;
 
 // The history window "Dialog": searches every stored item by title text,
@@ -42,12 +44,13 @@ private:
     void fillSources();
     QString chosenSourceId();
     void query();
-    void addRow();
+    void addRows(const QList<HistoryQuery::Row> &found);
+    void showCount(int rows);
     void openRow(QTreeWidgetItem *item);
 
     Services m_services;
-    DatabaseView m_data1;   // the result rows
     DatabaseView m_data2;   // the sources
+    HistorySearch *m_search = nullptr;   // the result rows
 
     QLineEdit *m_text1 = nullptr;
     QComboBox *m_combo1 = nullptr;
