@@ -159,10 +159,18 @@ void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
         rows.append(item);
     }
     m_list->addTopLevelItems(rows);
+    // Each paint lays out every row of the list anew: while rows stream in,
+    // the list is painted every so often, not after every slice.
+    const bool paint = !m_painted.isValid() || m_painted.elapsed() >= kRepaintMs;
+    m_list->setUpdatesEnabled(paint);
+    if (paint)
+        m_painted.start();
 }
 
 void HistoryWindow::showCount(int rows)
 {
+    m_list->setUpdatesEnabled(true);
+    m_painted.invalidate();
     m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
 }
 

@@ -4,6 +4,7 @@
 #include "store/HistoryQuery.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QComboBox;
@@ -51,6 +52,8 @@ private:
     Services m_services;
     DatabaseView m_data2;   // the sources
     HistorySearch *m_search = nullptr;   // the result rows
+    static constexpr qint64 kRepaintMs = 100;
+    QElapsedTimer m_painted;             // since the list was last let paint
 
     QLineEdit *m_text1 = nullptr;
     QComboBox *m_combo1 = nullptr;
