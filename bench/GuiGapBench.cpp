@@ -9,6 +9,7 @@
 // late; 100 sources with every commit of every connection slowed by 10 ms.
 #include "BenchDatabase.h"
 #include "BenchPass.h"
+#include "GapProbe.h"
 #include "LoopbackSources.h"
 
 #include "feeds/NewItems.h"
@@ -16,7 +17,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/RssBuilder.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -35,7 +35,6 @@ namespace {
 constexpr int kHosts = 10;
 constexpr int kItemsPerSource = 50;
 constexpr int kAnswerDelayMs = 200;
-constexpr int kProbeIntervalMs = 5;
 constexpr int kLateFirstMs = 5000;
 
 std::atomic<int> g_generation{0};
@@ -61,43 +60,6 @@ const bool g_hookInstalled = [] {
     return true;
 }();
 
-// Ticks every 5 ms on the GUI thread and keeps the longest interval.
-class GapProbe {
-public:
-    GapProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kProbeIntervalMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 QByteArray feedBody(int host, const QString &path)
 {
     return test::rssDocumentOf(QStringLiteral("host%1%2-g%3-").arg(host).arg(path).arg(g_generation.load()),
@@ -117,7 +79,7 @@ void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowC
     bench::BenchPass pass(db.path());
     UpdateCycle &cycle = pass.cycle;
     const NewItems &newItems = pass.newItems;
-    GapProbe probe;
+    bench::GapProbe probe;
 
     double longestGap = 0;
     for (auto _ : state) {
@@ -153,7 +115,7 @@ void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowC
         state.ResumeTiming();
     }
     state.counters["gap_ms"] = longestGap;
-    state.counters["held_ms"] = std::max(0.0, longestGap - kProbeIntervalMs);
+    state.counters["held_ms"] = std::max(0.0, longestGap - bench::GapProbe::kIntervalMs);
 }
 
 void BM_GuiGap100(benchmark::State &state)

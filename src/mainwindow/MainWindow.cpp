@@ -6,6 +6,7 @@
 #include "platform/BrowserPane.h"
 #include "platform/LinkLabel.h"
 #include "platform/ListColumns.h"
+#include "platform/ListRows.h"
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
@@ -285,7 +286,7 @@ void MainWindow::TraySetIcon(int pictureIndex)
 void MainWindow::RssXmlPrase(const QString &address, const QString &sourceId)
 {
     m_list->setEnabled(true);
-    m_list->clear();
+    ListRows::clear(m_list);
     m_state.ingestion().RssXmlPrase(address, sourceId, [this](const QList<NewsListRow> &rows) { showRows(rows); });
 }
 
@@ -299,7 +300,7 @@ void MainWindow::showRows(const QList<NewsListRow> &rows)
             item->setForeground(0, Looks::kViewedRed);
         items.append(item);
     }
-    m_list->addTopLevelItems(items);
+    ListRows::append(m_list, items);
 }
 
 void MainWindow::openItem(const QString &link)

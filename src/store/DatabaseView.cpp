@@ -296,18 +296,32 @@ bool DatabaseView::refreshWith(const QList<QVariant> &binds)
         return false;
     if (m_mode == Mode::Table)
         return binds.isEmpty() && moveFirst();
+    const bool read = readEach(m_source, binds, [this](const QSqlRecord &record) {
+        m_snapshot.append(record);
+        return true;
+    });
+    return read && positionSnapshot(0);
+}
+
+bool DatabaseView::readEach(const QString &select, const QList<QVariant> &binds,
+                            const std::function<bool(const QSqlRecord &)> &row)
+{
+    if (!open())
+        return false;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    const bool prepared = query.prepare(m_source);
+    const bool prepared = query.prepare(select);
     for (qsizetype i = 0; prepared && i < binds.size(); ++i)
         query.bindValue(int(i), bindable(binds.at(i)));
     if (!prepared || !query.exec()) {
-        qCWarning(hytStore) << "query failed:" << m_source << query.lastError().text();
+        qCWarning(hytStore) << "query failed:" << select << query.lastError().text();
         return false;
     }
-    while (query.next())
-        m_snapshot.append(query.record());
-    return positionSnapshot(0);
+    while (query.next()) {
+        if (!row(query.record()))
+            break;
+    }
+    return true;
 }
 
 bool DatabaseView::moveFirst()

@@ -63,6 +63,12 @@ public:
     // from feeds or users never become SQL. A table source fails.
     bool refreshWith(const QList<QVariant> &binds);
 
+    // Runs a SELECT with its `?` values bound over the view's connection and
+    // hands each row to `row`, in order, until it returns false. The current
+    // row and the source stay as they are.
+    bool readEach(const QString &select, const QList<QVariant> &binds,
+                  const std::function<bool(const QSqlRecord &)> &row);
+
     bool moveFirst();
     bool moveNext();
     bool moveLast();

@@ -4,6 +4,7 @@
 #include "store/DatabaseView.h"
 #include "store/StoreFlag.h"
 
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -121,6 +122,39 @@ QString globSet(QList<CodeRange> ranges, bool negated)
     return set + QLatin1Char(']');
 }
 
+// A zoned date text names its day in its own zone, and the reader stores the
+// local day of the same instant: zones of up to 99:59 are read and local ones
+// lie within 16 hours, so the two days are at most five days apart.
+constexpr int kFurthestDays = 5;
+
+QVariant dayText(const QDate &day)
+{
+    return day.isValid() ? QVariant(day.toString(Qt::ISODate)) : QVariant();
+}
+
+// Days the reader cannot write as yyyy-mm-dd bound nothing.
+QVariant boundText(const QDate &day, int days)
+{
+    if (!day.isValid())
+        return {};
+    const QString text = day.addDays(days).toString(Qt::ISODate);
+    if (text.size() == 10)
+        return text;
+    return days < 0 ? QStringLiteral("0000-00-00") : QStringLiteral("9999-99-99");
+}
+
+// The items whose date text contains the day or whose stored day it is. Both
+// branches go through the index on rqday: a text naming the day has that day
+// stored, one near it, or none when the reader could not read it.
+QString dayCondition(const QDate &day, QList<QVariant> &binds)
+{
+    // No day finds nothing: NULL matches no date.
+    const QVariant text = dayText(day);
+    binds << boundText(day, -kFurthestDays) << boundText(day, kFurthestDays) << text << text << text;
+    return QStringLiteral("((rqday BETWEEN ? AND ? AND (rqday = ? OR instr(rq, ?) > 0))"
+                          " OR (rqday IS NULL AND instr(rq, ?) > 0))");
+}
+
 } // namespace
 
 HistoryQuery::HistoryQuery(const QString &titlePattern, const QString &sourceId, const QDate &day)
@@ -134,10 +168,7 @@ HistoryQuery::HistoryQuery(const QString &titlePattern, const QString &sourceId,
         conditions << QStringLiteral("id = ?");
         m_binds << QVariant(sourceId);
     }
-    // No day finds nothing: NULL matches no date.
-    const QVariant dayText = day.isValid() ? QVariant(day.toString(Qt::ISODate)) : QVariant();
-    conditions << QStringLiteral("(instr(rq, ?) > 0 OR rqday = ?)");
-    m_binds << dayText << dayText;
+    conditions << dayCondition(day, m_binds);
     m_select = QStringLiteral("SELECT bt, lj, zz, rq, kk FROM newrss WHERE ") + conditions.join(QStringLiteral(" AND "))
         + QStringLiteral(" ORDER BY rowid");
 }
@@ -148,12 +179,12 @@ bool HistoryQuery::run(DatabaseView &items) const
     return items.refreshWith(m_binds);
 }
 
-HistoryQuery::Row HistoryQuery::current(const DatabaseView &items)
+HistoryQuery::Row HistoryQuery::rowOf(const QSqlRecord &record)
 {
     Row row;
     for (const char *column : {"bt", "lj", "zz", "rq"})
-        row.texts << items.value(QLatin1String(column)).toString();
-    row.viewed = StoreFlag::isOn(items.value(QStringLiteral("kk")));
+        row.texts << record.value(QLatin1String(column)).toString();
+    row.viewed = StoreFlag::isOn(record.value(QStringLiteral("kk")));
     return row;
 }
 

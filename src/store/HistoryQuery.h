@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlRecord;
+
 namespace hyt {
 
 class DatabaseView;
@@ -36,8 +38,8 @@ public:
         QStringList texts;   // title, link, author, date
         bool viewed = false;
     };
-    // The current row of `items` after run().
-    static Row current(const DatabaseView &items);
+    // A row of the selection.
+    static Row rowOf(const QSqlRecord &record);
 
     // The title pattern as an SQLite GLOB pattern over the case-folded title
     // (the store's hyt_fold).

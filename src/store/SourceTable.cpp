@@ -39,11 +39,19 @@ SourceTable::Source SourceTable::current() const
             m_view.value(kUpdate)};
 }
 
+// One statement for the whole table, not one a row: a thousand sources list at once.
 QList<SourceTable::Source> SourceTable::all()
 {
     QList<Source> sources;
-    for (open(); !m_view.isEof(); m_view.moveNext())
-        sources.append(current());
+    if (!open())
+        return sources;
+    m_view.readEach(QStringLiteral("SELECT id, bt, lj, gx FROM rssid ORDER BY rowid"), {}, [&](const QSqlRecord &row) {
+        sources.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3)});
+        return true;
+    });
+    // The view ends past the last row, as a walk would leave it.
+    m_view.moveLast();
+    m_view.moveNext();
     return sources;
 }
 

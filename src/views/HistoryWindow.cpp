@@ -1,17 +1,21 @@
 #include "views/HistoryWindow.h"
 
 #include "platform/ListColumns.h"
+#include "platform/ListRows.h"
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
 #include "store/HistoryQuery.h"
+#include "store/HistorySearch.h"
 #include "store/SourceTable.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -57,9 +61,11 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     SkinWindow(this);
     buildControls();
 
-    m_data1.setDatabaseName(m_services.databasePath);
     m_data2.setDatabaseName(m_services.databasePath);
     fillSources();
+    m_search = new HistorySearch(m_services.databasePath, this);
+    connect(m_search, &HistorySearch::rowsFound, this, &HistoryWindow::addRows);
+    connect(m_search, &HistorySearch::finished, this, &HistoryWindow::showCount);
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -126,24 +132,46 @@ QString HistoryWindow::chosenSourceId()
     return name.isEmpty() ? QString() : SourceTable(m_data2).idOfName(name);
 }
 
+// The store is searched on the search's own thread while this loop runs on:
+// the window answers meanwhile, and a query started then replaces this one.
+// The handler returns when the list is complete, as a query always ended.
 void HistoryWindow::query()
 {
-    m_list->clear();
+    ListRows::clear(m_list);
     const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
-    int rows = 0;
-    if (selection.run(m_data1)) {
-        for (; !m_data1.isEof(); m_data1.moveNext(), ++rows)
-            addRow();
-    }
-    m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
+    m_search->start(selection);
+    const QPointer<HistoryWindow> alive(this);
+    QEventLoop untilDone;
+    connect(m_search, &HistorySearch::finished, &untilDone, &QEventLoop::quit);
+    connect(m_search, &QObject::destroyed, &untilDone, &QEventLoop::quit);
+    while (alive && m_search->isRunning())
+        untilDone.exec();
 }
 
-void HistoryWindow::addRow()
+void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
 {
-    const HistoryQuery::Row found = HistoryQuery::current(m_data1);
-    auto *row = new QTreeWidgetItem(m_list, found.texts);
-    if (found.viewed)
-        row->setForeground(0, Looks::kViewedRed);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(found.size());
+    for (const HistoryQuery::Row &row : found) {
+        auto *item = new QTreeWidgetItem(row.texts);
+        if (row.viewed)
+            item->setForeground(0, Looks::kViewedRed);
+        rows.append(item);
+    }
+    m_list->addTopLevelItems(rows);
+    // Each paint lays out every row of the list anew: while rows stream in,
+    // the list is painted every so often, not after every slice.
+    const bool paint = !m_painted.isValid() || m_painted.elapsed() >= kRepaintMs;
+    m_list->setUpdatesEnabled(paint);
+    if (paint)
+        m_painted.start();
+}
+
+void HistoryWindow::showCount(int rows)
+{
+    m_list->setUpdatesEnabled(true);
+    m_painted.invalidate();
+    m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
 }
 
 void HistoryWindow::openRow(QTreeWidgetItem *item)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "store/DatabaseView.h"
+#include "store/HistoryQuery.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QComboBox;
@@ -14,6 +16,7 @@ class QTreeWidgetItem;
 
 namespace hyt {
 
+class HistorySearch;
 class ItemOpener;
 
 // The history window "Dialog": searches every stored item by title text,
@@ -42,12 +45,15 @@ private:
     void fillSources();
     QString chosenSourceId();
     void query();
-    void addRow();
+    void addRows(const QList<HistoryQuery::Row> &found);
+    void showCount(int rows);
     void openRow(QTreeWidgetItem *item);
 
     Services m_services;
-    DatabaseView m_data1;   // the result rows
     DatabaseView m_data2;   // the sources
+    HistorySearch *m_search = nullptr;   // the result rows
+    static constexpr qint64 kRepaintMs = 100;
+    QElapsedTimer m_painted;             // since the list was last let paint
 
     QLineEdit *m_text1 = nullptr;
     QComboBox *m_combo1 = nullptr;

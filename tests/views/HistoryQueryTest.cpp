@@ -6,6 +6,7 @@
 #include "support/TimeZoneScope.h"
 
 #include <QByteArray>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -208,4 +209,60 @@ TEST_F(HistoryDayTest, FindsTheDayInTheDateTextOrOnTheDateReadInLocalTime)
     EXPECT_EQ(found({}, {}, QDate()), QStringList());
     EXPECT_EQ(found(QStringLiteral("RFC"), QStringLiteral("1"), QDate(2026, 12, 23)),
               QStringList{QStringLiteral("rfc next day here")});
+}
+
+// The day condition reads the index on rqday; it finds exactly the rows that a
+// search of every stored date text for the day, or of every stored day, found.
+TEST_F(HistoryDayTest, TheIndexedDayConditionFindsWhatTheFullSearchFound)
+{
+    const QStringList texts = {
+        QStringLiteral("2026-12-22T00:00:00+99:59"), QStringLiteral("2026-12-22T23:59:00-99:59"),
+        QStringLiteral("2026-12-22T23:59:00-12:00"), QStringLiteral("2026-12-22T00:01:00+14:00"),
+        QStringLiteral("2026-12-22T20:00:00-05:00"), QStringLiteral("2026-12-22 23:59"),
+        QStringLiteral("2026-12-22"),                QStringLiteral("2026年12月22日 10:00"),
+        QStringLiteral("Tue, 22 Dec 2026 23:30:00 -1200"), QStringLiteral("22 Dec 2026 00:10:00 +1400"),
+        QStringLiteral("发布于 2026-12-22"),         QStringLiteral("2026-12-22T25:00:00Z"),
+        QStringLiteral("  2026-12-21T22:00:00Z  "),  QStringLiteral("2026-12-31T23:00:00-03:00"),
+        QString(),
+    };
+    for (const char *zone : {"Asia/Shanghai", "Pacific/Kiritimati", "Etc/GMT+12"}) {
+        TimeZoneScope::use(zone);
+        QList<std::pair<QString, QString>> items;
+        for (const QString &text : texts)
+            items.append({QString::fromLatin1(zone) + QLatin1Char('|') + text, text});
+        ingest(items);
+    }
+    // Rows of earlier readers, which stored no day.
+    db.exec(QStringLiteral("insert into newrss (id, bt, rq) values (1, 'old iso', '2026-12-22T08:00:00Z'), "
+                           "(1, 'old text', 'x 2026-12-23 y')"));
+    ASSERT_GT(db.scalar(QStringLiteral("select count(*) from newrss where rqday is not null and instr(rq, rqday) = 0")).toInt(), 5);
+
+    DatabaseView fullSearch;
+    fullSearch.setDatabaseName(db.path());
+    fullSearch.setRecordSource(QStringLiteral("SELECT bt FROM newrss WHERE (instr(rq, ?) > 0 OR rqday = ?) ORDER BY rowid"));
+    for (QDate day(2026, 12, 14); day <= QDate(2027, 1, 6); day = day.addDays(1)) {
+        const QString text = day.toString(Qt::ISODate);
+        QStringList expected;
+        ASSERT_TRUE(fullSearch.refreshWith({text, text}));
+        for (; !fullSearch.isEof(); fullSearch.moveNext())
+            expected << fullSearch.value(QStringLiteral("bt")).toString();
+        EXPECT_EQ(found({}, {}, day), expected) << text.toStdString();
+    }
+}
+
+TEST_F(HistoryQueryTest, TheDayIsFoundThroughTheIndexWhateverElseIsAsked)
+{
+    for (const HistoryQuery &query : {HistoryQuery({}, {}, kDay), HistoryQuery(QStringLiteral("新闻"), QStringLiteral("3"), kDay)}) {
+        QStringList plan;
+        DatabaseView explain;
+        explain.setDatabaseName(db.path());
+        ASSERT_TRUE(explain.readEach(QStringLiteral("EXPLAIN QUERY PLAN ") + query.selectText(), query.binds(),
+                                     [&](const QSqlRecord &step) {
+                                         plan << step.value(QStringLiteral("detail")).toString();
+                                         return true;
+                                     }));
+        const QString steps = plan.join(QLatin1Char('\n'));
+        EXPECT_EQ(steps.count(QStringLiteral("USING INDEX newrss_rqday")), 2) << steps.toStdString();
+        EXPECT_FALSE(steps.contains(QStringLiteral("SCAN newrss"))) << steps.toStdString();
+    }
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,78 @@ TEST_F(HistoryWindowTest, QueryListsTheRowsCountsThemAndShowsViewedInRed)
     EXPECT_EQ(countText(), QStringLiteral("共1条记录"));
     EXPECT_EQ(query(QStringLiteral("nothing like it"), {}), QStringList());
     EXPECT_EQ(countText(), QStringLiteral("共0条记录"));
+}
+
+namespace {
+
+// Items of today's day in one statement: enough rows for many slices.
+void addMany(TempDatabase &db, const QString &title, int count)
+{
+    db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "insert into newrss (id, bt, lj, rq) select 1, '%2 ' || i, 'http://news.example/%2' || i, "
+                           "'2026-12-22 08:00' from n")
+                .arg(count)
+                .arg(title));
+}
+
+constexpr int kMany = 20000;
+
+} // namespace
+
+TEST_F(HistoryWindowTest, TheWindowAnswersWhileABigQueryRuns)
+{
+    addMany(db, QStringLiteral("big"), kMany);
+    HistoryWindow &w = window();
+    w.show();
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    bool returned = false;
+    bool answered = false;
+    int listedThen = -1;
+    // Waits in the queue behind the click: it runs only if the window takes
+    // events while the query is under way.
+    QTimer::singleShot(0, &w, [&] {
+        answered = !returned;
+        listedThen = list->topLevelItemCount();
+    });
+    EXPECT_EQ(query({}, {}).size(), kMany);
+    returned = true;
+    EXPECT_EQ(countText(), QStringLiteral("共%1条记录").arg(kMany));
+    EXPECT_TRUE(answered);
+    EXPECT_LT(listedThen, kMany);
+}
+
+TEST_F(HistoryWindowTest, ASecondQueryCancelsTheFirst)
+{
+    addMany(db, QStringLiteral("first"), kMany);
+    addMany(db, QStringLiteral("second"), 300);
+    HistoryWindow &w = window();
+    w.show();
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    bool secondStarted = false;
+    bool asked = false;
+    QStringList listedAfter;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &w, [&](const QModelIndex &, int first, int last) {
+        if (asked) {
+            for (int row = first; row <= last; ++row)
+                listedAfter << list->topLevelItem(row)->text(0);
+        } else if (!secondStarted) {
+            // The first query's rows are coming: the user asks again.
+            secondStarted = true;
+            QTimer::singleShot(0, &w, [&] {
+                control<QLineEdit>("Text1")->setText(QStringLiteral("second"));
+                asked = true;
+                QTest::mouseClick(control<QPushButton>("OKButton"), Qt::LeftButton);
+            });
+        }
+    });
+    query(QStringLiteral("first"), {});
+
+    ASSERT_TRUE(secondStarted);
+    EXPECT_EQ(listedAfter.filter(QStringLiteral("first")).size(), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 300);
+    for (int row = 0; row < 300; ++row)
+        ASSERT_EQ(list->topLevelItem(row)->text(0), QStringLiteral("second %1").arg(row + 1));
+    EXPECT_EQ(countText(), QStringLiteral("共300条记录"));
 }
 
 TEST_F(HistoryWindowTest, SourceNameChoosesExactlyItsItemsAndAnUnknownNameAll)
