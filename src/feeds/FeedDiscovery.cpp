@@ -8,7 +8,7 @@ namespace hyt {
 
 namespace {
 
-// Follows the load under way: the page's, then its feed's.
+// Follows the load under way: a form's, then its page's feed's.
 class DiscoveryTicket final : public FetchTicket {
 public:
     void cancel() override
@@ -22,39 +22,87 @@ public:
     std::shared_ptr<FetchTicket> current;
 };
 
+// Nobody answered there, so another form of the address may be tried. A
+// status, even one cut short, came from a server that is there.
+bool unanswered(const FetchFailure &failure)
+{
+    using Kind = FetchFailure::Kind;
+    switch (failure.kind) {
+    case Kind::Unreachable:
+        return failure.httpStatus == 0;
+    case Kind::BadCertificate:
+    case Kind::TimedOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Search {
+    FeedReader &reader;
+    QStringList forms;
+    FeedDiscovery::Done done;
+    FeedDiscovery::Choose choose;
+    // The ticket is the caller's to keep; the loads only look at it.
+    std::weak_ptr<DiscoveryTicket> ticket;
+};
+
+void tryForm(const std::shared_ptr<Search> &search, qsizetype index);
+
+void pageRead(const std::shared_ptr<Search> &search, qsizetype index, std::optional<RssDocument> document,
+              const FetchFailure &failure, const QList<FeedLink> &feeds)
+{
+    const std::shared_ptr<DiscoveryTicket> ticket = search->ticket.lock();
+    if (!ticket || ticket->cancelled)
+        return;
+    const QString &address = search->forms.at(index);
+    if (index + 1 < search->forms.size() && unanswered(failure)) {
+        tryForm(search, index + 1);
+        return;
+    }
+    if (feeds.isEmpty()) {
+        search->done({address, std::move(document), failure});
+        return;
+    }
+    const std::optional<qsizetype> chosen = feeds.size() == 1 || !search->choose ? 0 : search->choose(feeds);
+    if (ticket->cancelled)
+        return;
+    if (!chosen || *chosen < 0 || *chosen >= feeds.size()) {
+        FeedDiscovery::Found none;
+        none.address = address;
+        none.declined = true;
+        search->done(std::move(none));
+        return;
+    }
+    const QString feed = feeds.at(*chosen).address;
+    ticket->current = search->reader.readReporting(
+        feed, [feed, done = search->done](std::optional<RssDocument> document, const FetchFailure &failure) {
+            done({feed, std::move(document), failure});
+        });
+}
+
+void tryForm(const std::shared_ptr<Search> &search, qsizetype index)
+{
+    const std::shared_ptr<DiscoveryTicket> ticket = search->ticket.lock();
+    ticket->current = search->reader.readOrScan(
+        search->forms.at(index),
+        [search, index](std::optional<RssDocument> document, const FetchFailure &failure, const QList<FeedLink> &feeds) {
+            pageRead(search, index, std::move(document), failure, feeds);
+        });
+}
+
 } // namespace
 
 std::shared_ptr<FetchTicket> FeedDiscovery::find(FeedReader &reader, const QString &address, Done done, Choose choose)
 {
+    return findFirst(reader, QStringList{address}, std::move(done), std::move(choose));
+}
+
+std::shared_ptr<FetchTicket> FeedDiscovery::findFirst(FeedReader &reader, const QStringList &forms, Done done,
+                                                      Choose choose)
+{
     auto ticket = std::make_shared<DiscoveryTicket>();
-    // The ticket is the caller's to keep; the loads only look at it.
-    std::weak_ptr<DiscoveryTicket> weak = ticket;
-    ticket->current = reader.readOrScan(
-        address, [&reader, address, weak, done = std::move(done), choose = std::move(choose)](
-                     std::optional<RssDocument> document, const FetchFailure &failure, const QList<FeedLink> &feeds) {
-            const std::shared_ptr<DiscoveryTicket> ticket = weak.lock();
-            if (!ticket || ticket->cancelled)
-                return;
-            if (feeds.isEmpty()) {
-                done({address, std::move(document), failure});
-                return;
-            }
-            const std::optional<qsizetype> chosen = feeds.size() == 1 || !choose ? 0 : choose(feeds);
-            if (ticket->cancelled)
-                return;
-            if (!chosen || *chosen < 0 || *chosen >= feeds.size()) {
-                Found none;
-                none.address = address;
-                none.declined = true;
-                done(std::move(none));
-                return;
-            }
-            const QString feed = feeds.at(*chosen).address;
-            ticket->current = reader.readReporting(
-                feed, [feed, done](std::optional<RssDocument> document, const FetchFailure &failure) {
-                    done({feed, std::move(document), failure});
-                });
-        });
+    tryForm(std::make_shared<Search>(Search{reader, forms, std::move(done), std::move(choose), ticket}), 0);
     return ticket;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/FetchFailure.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -20,10 +21,16 @@ class FetchTicket;
 // instead: a page that names feeds in its head stands for its feed (the one
 // chosen when it names several), read in its place. Only the page itself is
 // scanned; a feed that turns out to be a page again is not followed further.
+//
+// An address may come in forms to try in turn (https, then http, for one typed
+// without a scheme): the next is read only when no server answered the one
+// before (no connection, a refused TLS handshake or certificate, no answer in
+// time). An answer of any kind, an error status too, ends the trying.
 class FeedDiscovery {
 public:
     struct Found {
-        // Where the feed is: the address given, or the feed its page named.
+        // Where the feed is: the form that answered (else the last tried), or
+        // the feed its page named.
         QString address;
         // As FeedReader::readReporting gives them for that address.
         std::optional<RssDocument> document;
@@ -39,6 +46,9 @@ public:
     // Without `choose` the first feed wins. `done` comes as FeedReader's
     // callbacks do; cancelling the ticket, even while `choose` runs, means never.
     static std::shared_ptr<FetchTicket> find(FeedReader &reader, const QString &address, Done done, Choose choose = {});
+    // The same for the forms of one address, tried in turn; at least one.
+    static std::shared_ptr<FetchTicket> findFirst(FeedReader &reader, const QStringList &forms, Done done,
+                                                  Choose choose = {});
 };
 
 } // namespace hyt

@@ -216,9 +216,12 @@ void SourcesWindow::addSource()
         return;
     }
     setProbing(true);
+    // Typed without a scheme, it is stored as https where https answers.
+    const QString https = SourceAddress::httpsForm(m_text2->text());
+    const QStringList forms = https.isEmpty() ? QStringList{address} : QStringList{https, address};
     // A web page's address stands for the feed the page names.
-    m_probe = FeedDiscovery::find(
-        *m_services.reader, address, [this](FeedDiscovery::Found found) { probeAnswered(found); },
+    m_probe = FeedDiscovery::findFirst(
+        *m_services.reader, forms, [this](FeedDiscovery::Found found) { probeAnswered(found); },
         [this](const QList<FeedLink> &feeds) { return chooseFeed(feeds); });
 }
 

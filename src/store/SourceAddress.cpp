@@ -72,10 +72,12 @@ Authority hostOf(QStringView text, qsizetype scheme)
     return {hostBegin, hostEnd};
 }
 
-} // namespace
+const QString kHttp = QStringLiteral("http://");
 
-QString SourceAddress::normalised(const QString &typed)
+// normalised(), and whether the text had a scheme of its own.
+QString normalise(const QString &typed, bool *schemeAdded)
 {
+    *schemeAdded = false;
     QString address = typed.trimmed();
     if (address.startsWith(QLatin1String("feed:"), Qt::CaseInsensitive)) {
         const QString rest = address.sliced(5);
@@ -87,7 +89,23 @@ QString SourceAddress::normalised(const QString &typed)
     }
     if (address.isEmpty() || schemeLength(address) > 0 || isLocalPath(address))
         return address;
-    return QStringLiteral("http://") + address;
+    *schemeAdded = true;
+    return kHttp + address;
+}
+
+} // namespace
+
+QString SourceAddress::normalised(const QString &typed)
+{
+    bool schemeAdded = false;
+    return normalise(typed, &schemeAdded);
+}
+
+QString SourceAddress::httpsForm(const QString &typed)
+{
+    bool schemeAdded = false;
+    const QString address = normalise(typed, &schemeAdded);
+    return schemeAdded ? QStringLiteral("https://") + address.sliced(kHttp.size()) : QString();
 }
 
 bool SourceAddress::isWeb(const QString &address)

@@ -15,7 +15,7 @@ namespace hyt {
 // - Text without a scheme gets "http://" in front ("news.example/rss",
 //   "host:8080/rss": a port is no scheme), except a plain local file path
 //   ("/x", "\\server\x", "C:\x", "C:/x"), which the fetcher reads as it is.
-//   https is not tried first: that would take a fetch.
+//   Whoever can fetch tries httpsForm() first.
 // - Nothing else changes: no case, no percent-encoding, no path clean-up.
 //
 // sameSource(): equal when scheme and host are equal without regard to
@@ -24,6 +24,9 @@ namespace hyt {
 class SourceAddress {
 public:
     static QString normalised(const QString &typed);
+    // When normalised() gave the text its "http://", the same address with
+    // "https://" instead; otherwise nothing.
+    static QString httpsForm(const QString &typed);
 
     // http or https (any letter case) with a host: what a subscription list
     // may add.

@@ -1,6 +1,7 @@
 #include "platform/NetworkFetcher.h"
 #include "support/FetchFailurePrinter.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TrustedTestAuthority.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -730,29 +731,9 @@ TEST(NetworkFetcherTest, ABodyOfExactlyTheLimitLoads)
 } // namespace hyt
 
 namespace hyt {
-namespace {
 
-QString tlsFixture(const char *name)
-{
-    return QStringLiteral(HYT_FIXTURES_DIR "/tls/") + QLatin1String(name);
-}
-
-// The test authority trusted by this process while it lives, as an installed one would be.
-class TrustedTestAuthority {
-public:
-    TrustedTestAuthority() : m_before(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = m_before;
-        trusting.addCaCertificates(tlsFixture("ca.pem"));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
-
-private:
-    QSslConfiguration m_before;
-};
-
-} // namespace
+using test::tlsFixture;
+using test::TrustedTestAuthority;
 
 TEST(NetworkFetcherTest, ARefusedCertificateSaysWhyAndATrustedOneLoads)
 {

@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
+#include "support/TrustedTestAuthority.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSslSocket>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
@@ -650,6 +652,50 @@ TEST_F(SourcesWindowTest, PastedAddressesAreStoredAndProbedAsFeedAddresses)
         // A probe fills the boxes with what it found, the address as stored.
         EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.probe ? http : c.typed);
         EXPECT_TRUE(boxes.informed.isEmpty()) << boxes.informed.join(u',').toStdString();
+    }
+}
+
+// Typed without a scheme, an address is stored as https where a server answers
+// https there, an error status too; as http where none does. A scheme typed is
+// the only one tried.
+TEST_F(SourcesWindowTest, AnAddressTypedWithoutASchemeIsStoredAsHttpsWhereHttpsAnswers)
+{
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    const TrustedTestAuthority authority;
+    LoopbackHttpServer secure(LoopbackHttpServer::Tls{tlsFixture("trusted.pem"), tlsFixture("leaf.key")});
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocument({}, QStringLiteral("频道"));
+    secure.setResponse(QStringLiteral("/feed.xml"), feed);
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    const auto bare = [](const QString &url) { return url.sliced(url.indexOf(u':') + 3); };
+    const struct {
+        const char *trace;
+        QString typed;
+        QString stored;
+        int tlsHellos;   // refused by the plain server
+    } cases[] = {
+        {"https answers", bare(secure.url(QStringLiteral("/feed.xml"))),
+         QStringLiteral("频道|") + secure.url(QStringLiteral("/feed.xml")), 0},
+        {"https answers 404", bare(secure.url(QStringLiteral("/gone.xml"))), u'|' + secure.url(QStringLiteral("/gone.xml")), 0},
+        {"only http answers", bare(server.url(QStringLiteral("/feed.xml"))),
+         QStringLiteral("频道|") + server.url(QStringLiteral("/feed.xml")), 1},
+        {"http typed", server.url(QStringLiteral("/feed.xml")), QStringLiteral("频道|") + server.url(QStringLiteral("/feed.xml")), 0},
+        {"https typed on a plain server", QStringLiteral("https://") + bare(server.url(QStringLiteral("/feed.xml"))),
+         QStringLiteral("|https://") + bare(server.url(QStringLiteral("/feed.xml"))), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        db.exec(QStringLiteral("delete from rssid"));
+        const int hellos = server.tlsHellos();
+        const int plainRequests = server.totalRequests();
+        const int secureRequests = secure.totalRequests();
+        open();
+        add({}, c.typed, true);
+        EXPECT_EQ(sources(), c.stored + QStringLiteral("|-1"));
+        EXPECT_EQ(server.tlsHellos() - hellos, c.tlsHellos);
+        // One load answered, by the server whose address is stored.
+        EXPECT_EQ(secure.totalRequests() - secureRequests, c.stored.contains(secure.url({})) ? 1 : 0);
+        EXPECT_EQ(server.totalRequests() - plainRequests, c.stored.contains(server.url({})) ? 1 : 0);
     }
 }
 

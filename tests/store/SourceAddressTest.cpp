@@ -11,37 +11,41 @@ TEST(SourceAddress, NormalisesWhatUsersPasteAndListsCarry)
     const struct {
         const char16_t *typed;
         const char16_t *stored;
+        bool httpsFirst;   // typed without a scheme: https is tried before the stored http
     } cases[] = {
-        {u"  http://news.example/rss.xml \t\n", u"http://news.example/rss.xml"},
-        {u"\u3000http://news.example/rss\u3000", u"http://news.example/rss"},
-        {u"feed://news.example/rss", u"http://news.example/rss"},
-        {u"FEED://News.Example/Rss", u"http://News.Example/Rss"},
-        {u"feed:https://news.example/rss?a=1", u"https://news.example/rss?a=1"},
-        {u"feed:http://news.example/rss", u"http://news.example/rss"},
-        {u"feed:news.example/rss", u"http://news.example/rss"},
-        {u" feed://news.example/rss ", u"http://news.example/rss"},
-        {u"news.example/rss", u"http://news.example/rss"},
-        {u"news.example", u"http://news.example"},
-        {u"localhost:8080/rss", u"http://localhost:8080/rss"},
-        {u"news.example:8080", u"http://news.example:8080"},
-        {u"新闻.example/订阅", u"http://新闻.example/订阅"},
-        {u"https://news.example/A%20B?Word=X", u"https://news.example/A%20B?Word=X"},
-        {u"HTTP://NEWS.EXAMPLE/RSS", u"HTTP://NEWS.EXAMPLE/RSS"},
+        {u"  http://news.example/rss.xml \t\n", u"http://news.example/rss.xml", false},
+        {u"\u3000http://news.example/rss\u3000", u"http://news.example/rss", false},
+        {u"feed://news.example/rss", u"http://news.example/rss", false},
+        {u"FEED://News.Example/Rss", u"http://News.Example/Rss", false},
+        {u"feed:https://news.example/rss?a=1", u"https://news.example/rss?a=1", false},
+        {u"feed:http://news.example/rss", u"http://news.example/rss", false},
+        {u"feed:news.example/rss", u"http://news.example/rss", true},
+        {u" feed://news.example/rss ", u"http://news.example/rss", false},
+        {u"news.example/rss", u"http://news.example/rss", true},
+        {u"news.example", u"http://news.example", true},
+        {u"localhost:8080/rss", u"http://localhost:8080/rss", true},
+        {u"news.example:8080", u"http://news.example:8080", true},
+        {u"新闻.example/订阅", u"http://新闻.example/订阅", true},
+        {u"https://news.example/A%20B?Word=X", u"https://news.example/A%20B?Word=X", false},
+        {u"HTTP://NEWS.EXAMPLE/RSS", u"HTTP://NEWS.EXAMPLE/RSS", false},
         // Local files the fetcher reads stay local.
-        {u"/home/user/feed.xml", u"/home/user/feed.xml"},
-        {u"C:\\feeds\\a.xml", u"C:\\feeds\\a.xml"},
-        {u"c:/feeds/a.xml", u"c:/feeds/a.xml"},
-        {u"\\\\server\\share\\a.xml", u"\\\\server\\share\\a.xml"},
-        {u"file:///home/user/feed.xml", u"file:///home/user/feed.xml"},
+        {u"/home/user/feed.xml", u"/home/user/feed.xml", false},
+        {u"C:\\feeds\\a.xml", u"C:\\feeds\\a.xml", false},
+        {u"c:/feeds/a.xml", u"c:/feeds/a.xml", false},
+        {u"\\\\server\\share\\a.xml", u"\\\\server\\share\\a.xml", false},
+        {u"file:///home/user/feed.xml", u"file:///home/user/feed.xml", false},
         // Other schemes are kept: whoever adds decides what to take.
-        {u"javascript:alert(1)", u"javascript:alert(1)"},
-        {u"feed:javascript:alert(1)", u"javascript:alert(1)"},
-        {u"   ", u""},
-        {u"", u""},
+        {u"javascript:alert(1)", u"javascript:alert(1)", false},
+        {u"feed:javascript:alert(1)", u"javascript:alert(1)", false},
+        {u"   ", u"", false},
+        {u"", u"", false},
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
-        EXPECT_EQ(SourceAddress::normalised(typed), QString::fromUtf16(c.stored)) << typed.toStdString();
+        const QString stored = QString::fromUtf16(c.stored);
+        EXPECT_EQ(SourceAddress::normalised(typed), stored) << typed.toStdString();
+        EXPECT_EQ(SourceAddress::httpsForm(typed), c.httpsFirst ? QStringLiteral("https") + stored.sliced(4) : QString())
+            << typed.toStdString();
     }
 }
 

@@ -27,6 +27,8 @@ namespace {
 
 // The longest request head we accept before giving up on a connection.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+// The first byte of a TLS client's hello.
+constexpr char kTlsHandshakeRecord = 0x16;
 
 QByteArray reasonPhrase(int status)
 {
@@ -211,6 +213,16 @@ private:
         }
         QByteArray buffer = socket->property("hyt_buffer").toByteArray();
         buffer += socket->readAll();
+        // A TLS record on a plain port: refused at once, as plain servers do.
+        if (buffer.startsWith(kTlsHandshakeRecord)) {
+            m_owner->recordTlsHello();
+            socket->setProperty("hyt_answering", true);
+            Response refused;
+            refused.status = 400;
+            refused.body = "plain HTTP only";
+            answer(socket, refused);
+            return;
+        }
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0) {
             if (buffer.size() > kMaxHeadBytes) {
@@ -457,6 +469,18 @@ void LoopbackHttpServer::recordRequest(const QString &path, const QByteArray &he
     m_heads[path] = head;
     ++m_total;
     m_peakInFlight = std::max(m_peakInFlight, ++m_inFlight);
+}
+
+void LoopbackHttpServer::recordTlsHello()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_tlsHellos;
+}
+
+int LoopbackHttpServer::tlsHellos() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_tlsHellos;
 }
 
 void LoopbackHttpServer::recordAnswered()

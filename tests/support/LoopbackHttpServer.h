@@ -18,7 +18,8 @@ namespace hyt::test {
 
 // A small HTTP/1.1 server for tests, listening on one loopback address only.
 // It runs on a thread of its own, so a delayed answer never holds up the
-// client's event loop. Every answer closes its connection.
+// client's event loop. Every answer closes its connection. A plain server
+// answers a TLS client's hello with 400 and closes, as web servers do.
 class LoopbackHttpServer {
 public:
     struct Response {
@@ -64,6 +65,8 @@ public:
 
     int requestCount(const QString &path) const;
     int totalRequests() const;
+    // TLS hellos a plain server refused.
+    int tlsHellos() const;
     // Requests received and not answered yet (nor dropped by the client).
     int inFlight() const;
     // The most requests ever held at once: received, not yet answered (nor
@@ -83,6 +86,7 @@ private:
     Response responseFor(const QString &path) const;
     void recordRequest(const QString &path, const QByteArray &head);
     void recordAnswered();
+    void recordTlsHello();
 
     mutable QMutex m_mutex;
     std::map<QString, Response> m_responses;
@@ -90,6 +94,7 @@ private:
     std::map<QString, int> m_counts;
     std::map<QString, QByteArray> m_heads;
     int m_total = 0;
+    int m_tlsHellos = 0;
     qint64 m_bytesSent = 0;
     int m_inFlight = 0;
     int m_peakInFlight = 0;
