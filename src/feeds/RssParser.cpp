@@ -1,6 +1,7 @@
 #include "feeds/RssParser.h"
 
 #include "feeds/BoundedXmlReader.h"
+#include "feeds/XmlBase.h"
 
 #include <QList>
 
@@ -41,13 +42,16 @@ struct OpenElement {
     qsizetype item = -1;
     // Only the first child of a name counts, even when it is empty.
     unsigned taken = 0;
+    QUrl base;
 };
+
+constexpr int kLink = 1;
 
 // One pass over the document's elements. A field's whole element is consumed
 // when it is read, so only elements that can hold fields stay open.
 class Rss2Reader {
 public:
-    explicit Rss2Reader(const QString &text) : m_xml(text) {}
+    Rss2Reader(const QString &text, const QUrl &address) : m_xml(text), m_address(address) {}
 
     std::optional<RssDocument> read(QString *error)
     {
@@ -66,31 +70,36 @@ private:
     void startElement()
     {
         const OpenElement::Kind parent = m_open.isEmpty() ? OpenElement::Other : m_open.last().kind;
-        if (parent == OpenElement::Item && readItemField())
+        const QUrl base = XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, m_xml.xml());
+        if (parent == OpenElement::Item && readItemField(base))
             return;
-        if (parent == OpenElement::Channel && readChannelChild())
+        if (parent == OpenElement::Channel && readChannelChild(base))
             return;
-        m_open.append(OpenElement{isPlain(m_xml.xml(), u"channel") ? OpenElement::Channel : OpenElement::Other});
+        m_open.append(OpenElement{isPlain(m_xml.xml(), u"channel") ? OpenElement::Channel : OpenElement::Other, -1, 0, base});
     }
 
     // Reads the element as a field of the open item if it is one not yet taken.
-    bool readItemField()
+    // A link is resolved as Atom's are; a blank one stays as it is.
+    bool readItemField(const QUrl &base)
     {
         OpenElement &item = m_open.last();
         const int index = fieldIndex(m_xml.xml());
         if (index < 0 || (item.taken & (1u << index)))
             return false;
         item.taken |= 1u << index;
-        field(m_document.items[item.item], index) = m_xml.readElementText();
+        QString text = m_xml.readElementText();
+        if (index == kLink && !text.trimmed().isEmpty())
+            text = XmlBase::resolved(base, text);
+        field(m_document.items[item.item], index) = std::move(text);
         return true;
     }
 
     // An item opens; the first channel title is read.
-    bool readChannelChild()
+    bool readChannelChild(const QUrl &base)
     {
         if (isPlain(m_xml.xml(), u"item")) {
             m_document.items.append(RssItem{});
-            m_open.append(OpenElement{OpenElement::Item, m_document.items.size() - 1});
+            m_open.append(OpenElement{OpenElement::Item, m_document.items.size() - 1, 0, base});
             return true;
         }
         if (!m_document.hasChannelTitle && isPlain(m_xml.xml(), u"title")) {
@@ -102,6 +111,7 @@ private:
     }
 
     BoundedXmlReader m_xml;
+    QUrl m_address;
     RssDocument m_document;
     QList<OpenElement> m_open;
 };
@@ -110,7 +120,12 @@ private:
 
 std::optional<RssDocument> RssParser::parse(const QString &text, QString *error)
 {
-    return Rss2Reader(text).read(error);
+    return parse(text, QUrl(), error);
+}
+
+std::optional<RssDocument> RssParser::parse(const QString &text, const QUrl &documentAddress, QString *error)
+{
+    return Rss2Reader(text, documentAddress).read(error);
 }
 
 } // namespace hyt
