@@ -243,11 +243,13 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
         if (bytes[0] == 0 && bytes[1] == '<' && bytes[2] == 0 && isAscii(bytes[3]))
             return Choice{QByteArrayLiteral("UTF-16BE"), 0};
     }
-    if (const QByteArray name = usableName(declaredEncoding(bytes), bytes); !name.isEmpty())
-        return Choice{name, 0};
-    // Servers often send their default charset whatever the document holds.
-    if (const QByteArray name = usableName(httpCharset, bytes); !name.isEmpty() && !contradicts(bytes, name))
-        return Choice{name, 0};
+    // Servers send their default charset, and generators their template's
+    // declaration, whatever the document holds.
+    const QByteArray declared = declaredEncoding(bytes);
+    for (const QByteArrayView label : {QByteArrayView(declared), httpCharset}) {
+        if (const QByteArray name = usableName(label, bytes); !name.isEmpty() && !contradicts(bytes, name))
+            return Choice{name, 0};
+    }
     return std::nullopt;
 }
 
