@@ -209,3 +209,15 @@ TEST_F(HistoryDayTest, FindsTheDayInTheDateTextOrOnTheDateReadInLocalTime)
     EXPECT_EQ(found(QStringLiteral("RFC"), QStringLiteral("1"), QDate(2026, 12, 23)),
               QStringList{QStringLiteral("rfc next day here")});
 }
+
+TEST_F(HistoryDayTest, FindsSlashedAndDottedDatesByTheirDay)
+{
+    ingest({
+        {QStringLiteral("slashed"), QStringLiteral("2026/12/24 08:00:00")},
+        {QStringLiteral("slashed day"), QStringLiteral("2026/12/24")},
+        {QStringLiteral("dotted"), QStringLiteral("2026.12.24")},
+        {QStringLiteral("another day"), QStringLiteral("2026/12/25 00:00")},
+    });
+    EXPECT_EQ(found({}, {}, QDate(2026, 12, 24)),
+              (QStringList{QStringLiteral("slashed"), QStringLiteral("slashed day"), QStringLiteral("dotted")}));
+}
