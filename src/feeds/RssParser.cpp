@@ -70,7 +70,7 @@ private:
     void startElement()
     {
         const OpenElement::Kind parent = m_open.isEmpty() ? OpenElement::Other : m_open.last().kind;
-        const QUrl base = XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, m_xml.xml());
+        const QUrl base = XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, m_xml);
         if (parent == OpenElement::Item && readItemField(base))
             return;
         if (parent == OpenElement::Channel && readChannelChild(base))
@@ -88,7 +88,7 @@ private:
             return false;
         item.taken |= 1u << index;
         QString text = m_xml.readElementText();
-        if (index == kLink && !text.trimmed().isEmpty())
+        if (index == kLink && !QStringView(text).trimmed().isEmpty())
             text = XmlBase::resolved(base, text);
         field(m_document.items[item.item], index) = std::move(text);
         return true;

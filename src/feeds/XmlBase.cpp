@@ -1,5 +1,6 @@
 #include "feeds/XmlBase.h"
 
+#include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedNamespaces.h"
 
 #include <QXmlStreamReader>
@@ -13,23 +14,48 @@ bool usable(const QUrl &base)
     return base.isValid() && !base.isEmpty();
 }
 
+bool isSchemeCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'
+        || c == u'.';
+}
+
+// Whether the reference starts with a scheme, as nearly every link does: told
+// without building a QUrl, which would cost more than reading the item.
+bool hasScheme(QStringView reference)
+{
+    if (reference.isEmpty() || !reference.front().isLetter() || reference.front().unicode() > 0x7F)
+        return false;
+    for (const QChar c : reference.sliced(1)) {
+        if (c == u':')
+            return true;
+        if (!isSchemeCharacter(c))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
-QUrl XmlBase::within(const QUrl &outer, const QXmlStreamReader &xml)
+QUrl XmlBase::within(const QUrl &outer, const BoundedXmlReader &reader)
 {
-    const QStringView declared = xml.attributes().value(FeedNamespaces::xml.toString(), QLatin1String("base"));
-    if (declared.isNull())
+    if (!reader.mayDeclareXmlBase())
         return outer;
-    const QUrl url(declared.trimmed().toString());
-    return usable(outer) ? outer.resolved(url) : url;
+    for (const QXmlStreamAttribute &attribute : reader.xml().attributes()) {
+        if (attribute.namespaceUri() == FeedNamespaces::xml && attribute.name() == u"base") {
+            const QUrl url(attribute.value().trimmed().toString());
+            return usable(outer) ? outer.resolved(url) : url;
+        }
+    }
+    return outer;
 }
 
 QString XmlBase::resolved(const QUrl &base, const QString &reference)
 {
-    const QUrl url(reference.trimmed());
-    if (!url.isRelative() || !usable(base))
+    if (!usable(base) || hasScheme(QStringView(reference).trimmed()))
         return reference;
-    return base.resolved(url).toString();
+    const QUrl url(reference.trimmed());
+    return url.isRelative() ? base.resolved(url).toString() : reference;
 }
 
 } // namespace hyt

@@ -157,6 +157,7 @@ TEST(FeedDecoderDeclaration, ContradictedByTheBytesGivesWayLikeTheHttpCharset)
     const QByteArray gbk = hyt::test::undeclaredGbkFeed();
     const QByteArray utf8 = hyt::test::undeclaredUtf8Feed();
     const QByteArray big5 = "<rss><channel><title>\xA4\xA4\xA4\xE5</title></channel></rss>";   // 中文 in Big5
+    const QByteArray cut = hyt::test::undeclaredUtf8Feed("中文新闻标题\xE4\xB8");
     const CharsetCase cases[] = {
         {"Utf8DeclaredOnGbk", declared("utf-8", gbk), "", "GB18030"},
         {"Utf8DeclaredOnGbkSentAsUtf8", declared("UTF-8", gbk), "utf-8", "GB18030"},
@@ -169,6 +170,9 @@ TEST(FeedDecoderDeclaration, ContradictedByTheBytesGivesWayLikeTheHttpCharset)
         {"Utf8DeclaredOnUtf8SentAsGbk", declared("utf-8", utf8), "gbk", "UTF-8"},
         {"Big5DeclaredOnBig5SentAsGbk", declared("big5", big5), "gbk", "Big5"},
         {"Big5DeclaredOnGbk", declared("big5", gbk), "", "Big5"},
+        // A title cut in the middle of a character does not make a UTF-8 document GBK.
+        {"Utf8DeclaredOnUtf8WithACutCharacter", declared("utf-8", cut), "", "UTF-8"},
+        {"Utf8DeclaredOnUtf8WithACutCharacterSentAsGbk", declared("utf-8", cut), "gbk", "UTF-8"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +183,7 @@ TEST(FeedDecoderDeclaration, ContradictedByTheBytesGivesWayLikeTheHttpCharset)
     EXPECT_EQ(FeedDecoder::decode(declared("utf-8", gbk)), QString::fromLatin1(declared("utf-8", {})) + chinese);
     EXPECT_EQ(FeedDecoder::decode(declared("gbk", utf8), "gbk"), QString::fromLatin1(declared("gbk", {})) + chinese);
     EXPECT_TRUE(FeedDecoder::decode(declared("utf-8", big5), "big5").contains(u"中文"_s));
+    EXPECT_TRUE(FeedDecoder::decode(declared("utf-8", cut)).contains(u"<title>中文新闻标题\uFFFD</title>"_s));
 }
 
 // How the declaration is found: only at the very start, in either quote style.
