@@ -227,10 +227,13 @@ const FeedCase kFeeds[] = {
      "<rss version='2.0' xml:base='https://site.test/'><channel xml:base='blog/'><item><link>p/1</link></item>"
      "<item xml:base='../shop/'><link>p/2</link></item></channel></rss>",
      Format::Rss2, std::nullopt, {item("", "https://site.test/blog/p/1"), item("", "https://site.test/shop/p/2")}},
-    {"Rss2XmlBaseSpacedOrFromAnEntityCounts",
+    {"Rss2XmlBaseSpacedCounts",
+     "<rss version='2.0'><channel><item xml:base = 'http://o.test/d/' ><link>y</link></item></channel></rss>",
+     Format::Rss2, std::nullopt, {item("", "http://o.test/d/y")}},
+    {"Rss2XmlBaseFromAnEntityCounts",
      "<!DOCTYPE rss [<!ENTITY i \"<item xml:base='http://e.test/from/'><link>z</link></item>\">]>"
-     "<rss version='2.0'><channel><item xml:base = 'http://o.test/d/' ><link>y</link></item>&i;</channel></rss>",
-     Format::Rss2, std::nullopt, {item("", "http://o.test/d/y"), item("", "http://e.test/from/z")}},
+     "<rss version='2.0'><channel>&i;</channel></rss>",
+     Format::Rss2, std::nullopt, {item("", "http://e.test/from/z")}},
     {"Rss2AbsoluteAndEmptyLinksKeptAsWritten",
      "<rss version='2.0'><channel xml:base='http://other.test/'><item><link> HTTP://E.test/a b?x=%E4 </link></item>"
      "<item><link>mailto:a@e.test</link></item><item><link/></item><item><link> \n</link></item>"
