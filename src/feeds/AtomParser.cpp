@@ -67,7 +67,7 @@ private:
 
     bool isAtom(QStringView name) const { return xml().namespaceUri() == m_dialect.ns && xml().name() == name; }
 
-    QUrl baseHere() const { return XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, m_xml); }
+    QUrl baseHere() const { return XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, xml()); }
 
     void startElement()
     {

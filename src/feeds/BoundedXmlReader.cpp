@@ -88,28 +88,12 @@ qsizetype indexAfter(QStringView text, qsizetype from, QStringView terminator)
     return at < 0 ? text.size() : at + terminator.size();
 }
 
-struct TagScan {
-    bool crowded = false;
-    bool xmlBase = false;
-};
-
-// Whether the attribute whose '=' stands at `equals` may be xml:base.
-bool namesXmlBase(QStringView text, qsizetype equals)
-{
-    qsizetype end = equals;
-    while (end > 0 && isBlank(text[end - 1]))
-        --end;
-    return text.first(end).endsWith(u"xml:base");
-}
-
 // Whether some tag holds more than `limit` attributes, counted as '=' outside
 // quoted values; comments, CDATA sections and processing instructions are
 // skipped. Runs before parsing because QXmlStreamReader spends time quadratic
-// in the attributes of a start tag before it reports the tag at all. On the
-// way it notes whether any tag may carry xml:base.
-TagScan scanTags(QStringView text, int limit)
+// in the attributes of a start tag before it reports the tag at all.
+bool hasCrowdedTag(QStringView text, int limit)
 {
-    TagScan scan;
     qsizetype i = 0;
     while ((i = text.indexOf(u'<', i)) >= 0) {
         const QStringView rest = text.sliced(i);
@@ -135,17 +119,14 @@ TagScan scanTags(QStringView text, int limit)
             } else if (c == u'"' || c == u'\'') {
                 quote = c;
             } else if (c == u'=') {
-                if (++equals > limit) {
-                    scan.crowded = true;
-                    return scan;
-                }
-                scan.xmlBase = scan.xmlBase || namesXmlBase(text, i);
+                if (++equals > limit)
+                    return true;
             } else if (c == u'>') {
                 break;
             }
         }
     }
-    return scan;
+    return false;
 }
 
 } // namespace
@@ -154,9 +135,7 @@ BoundedXmlReader::BoundedXmlReader(const QString &text)
     : m_source(withoutDeclaredEncoding(text))
     , m_reader(m_source)
 {
-    const TagScan tags = scanTags(m_source, kMaxAttributes);
-    m_xmlBase = tags.xmlBase;
-    if (tags.crowded)
+    if (hasCrowdedTag(m_source, kMaxAttributes))
         m_reader.raiseError(QStringLiteral("more than %1 attributes in one tag").arg(kMaxAttributes));
 }
 
@@ -207,8 +186,6 @@ QString BoundedXmlReader::readElementText()
 // Expansion happens only after the DTD, where the reader now stands.
 void BoundedXmlReader::checkEntities()
 {
-    // Markup an entity brings may carry xml:base where no tag shows it.
-    m_xmlBase = m_xmlBase || !m_reader.entityDeclarations().isEmpty();
     if (!ExpansionBudget(m_reader.entityDeclarations()).fits(QStringView(m_source).sliced(m_reader.characterOffset())))
         m_reader.raiseError(QStringLiteral("entity expansion over the allowance"));
 }

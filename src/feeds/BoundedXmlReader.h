@@ -58,9 +58,6 @@ public:
     }
 
     const QXmlStreamReader &xml() const { return m_reader; }
-    // False when no element of the document can carry xml:base, as most do
-    // not: their attributes need no look for it.
-    bool mayDeclareXmlBase() const { return m_xmlBase; }
     bool atEnd() const { return m_reader.atEnd(); }
     bool hasError() const { return m_reader.hasError(); }
 
@@ -71,7 +68,6 @@ private:
     QString m_source;
     QXmlStreamReader m_reader;
     int m_depth = 0;
-    bool m_xmlBase = false;
 };
 
 } // namespace hyt

@@ -1,6 +1,5 @@
 #include "feeds/XmlBase.h"
 
-#include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedNamespaces.h"
 
 #include <QXmlStreamReader>
@@ -37,11 +36,9 @@ bool hasScheme(QStringView reference)
 
 } // namespace
 
-QUrl XmlBase::within(const QUrl &outer, const BoundedXmlReader &reader)
+QUrl XmlBase::within(const QUrl &outer, const QXmlStreamReader &xml)
 {
-    if (!reader.mayDeclareXmlBase())
-        return outer;
-    for (const QXmlStreamAttribute &attribute : reader.xml().attributes()) {
+    for (const QXmlStreamAttribute &attribute : xml.attributes()) {
         if (attribute.namespaceUri() == FeedNamespaces::xml && attribute.name() == u"base") {
             const QUrl url(attribute.value().trimmed().toString());
             return usable(outer) ? outer.resolved(url) : url;
@@ -50,12 +47,16 @@ QUrl XmlBase::within(const QUrl &outer, const BoundedXmlReader &reader)
     return outer;
 }
 
+bool XmlBase::isRelative(const QString &reference)
+{
+    return !hasScheme(QStringView(reference).trimmed()) && QUrl(reference.trimmed()).isRelative();
+}
+
 QString XmlBase::resolved(const QUrl &base, const QString &reference)
 {
-    if (!usable(base) || hasScheme(QStringView(reference).trimmed()))
+    if (!usable(base) || !isRelative(reference))
         return reference;
-    const QUrl url(reference.trimmed());
-    return url.isRelative() ? base.resolved(url).toString() : reference;
+    return base.resolved(QUrl(reference.trimmed())).toString();
 }
 
 } // namespace hyt

@@ -50,6 +50,23 @@ std::optional<RssDocument> readNow(FeedReader &reader, const QString &address)
     return result;
 }
 
+// The fixture read over HTTP, served with `contentType`, and from its file, alike.
+void expectReadEitherWay(FeedReader &reader, LoopbackHttpServer &server, const char *fixture,
+                         const QByteArray &contentType, RssDocument::Format format, const QString &title,
+                         const QList<RssItem> &items)
+{
+    SCOPED_TRACE(std::string(fixture) + " as " + contentType.toStdString());
+    ASSERT_NO_FATAL_FAILURE(serveFixture(server, fixture, contentType));
+    const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
+    const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(fixture));
+    for (const auto &document : {overHttp, fromFile}) {
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->format, format);
+        EXPECT_EQ(document->channelTitle, title);
+        EXPECT_EQ(document->items, items);
+    }
+}
+
 } // namespace
 
 TEST(FeedReader, ReadsEncodedFeedsFromFilesAndOverHttp)
@@ -133,18 +150,10 @@ TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
         const bool atom = c.format == RssDocument::Format::Atom;
-        ASSERT_NO_FATAL_FAILURE(serveFixture(server, c.fixture, c.contentType));
-
-        const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
-        const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(c.fixture));
-        for (const auto &document : {overHttp, fromFile}) {
-            ASSERT_TRUE(document.has_value());
-            EXPECT_EQ(document->format, c.format);
-            EXPECT_EQ(document->channelTitle, atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"));
-            EXPECT_EQ(document->items, atom ? atomItems : rss1Items);
-        }
+        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format,
+                            atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"),
+                            atom ? atomItems : rss1Items);
     }
 }
 
@@ -202,16 +211,6 @@ TEST(FeedReader, ReadsAtom03AndRss090FeedsFromFilesAndOverHttp)
     LoopbackHttpServer server;
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
-        ASSERT_NO_FATAL_FAILURE(serveFixture(server, c.fixture, c.contentType));
-        const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
-        const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(c.fixture));
-        for (const auto &document : {overHttp, fromFile}) {
-            ASSERT_TRUE(document.has_value());
-            EXPECT_EQ(document->format, c.format);
-            EXPECT_EQ(document->channelTitle, QString::fromUtf8(c.title));
-            EXPECT_EQ(document->items, c.items);
-        }
-    }
+    for (const auto &c : cases)
+        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format, QString::fromUtf8(c.title), c.items);
 }
