@@ -229,12 +229,13 @@ bool contradicts(QByteArrayView bytes)
 // read as UTF-8), while a few (a title cut in the middle of a character) become U+FFFD.
 std::optional<QString> decodedUtf8(QByteArrayView bytes, bool strict)
 {
+    // A lie is told at its first bad byte.
+    if (strict && !bytes.isValidUtf8())
+        return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    if (strict)
-        return std::nullopt;
     const qsizetype bad = text.count(QChar::ReplacementCharacter);
     const qsizetype good = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; }) - bad;
     if (bad > good)
