@@ -2,6 +2,7 @@
 
 #include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedNamespaces.h"
+#include "feeds/XmlBase.h"
 
 #include <QList>
 
@@ -9,19 +10,16 @@ namespace hyt {
 
 namespace {
 
-bool isAtom(const QXmlStreamReader &xml, QStringView name)
-{
-    return xml.namespaceUri() == FeedNamespaces::atom && xml.name() == name;
-}
+// Atom 1.0 and the draft 0.3 that many feeds still write differ, for what the
+// reader takes, only in their namespace and the names of the two dates.
+struct Dialect {
+    QStringView ns;
+    QStringView updated;
+    QStringView published;
+};
 
-// A relative reference resolved against `base`; anything else as written.
-QString resolved(const QUrl &base, const QString &reference)
-{
-    const QUrl url(reference.trimmed());
-    if (!url.isRelative() || !base.isValid() || base.isEmpty())
-        return reference;
-    return base.resolved(url).toString();
-}
+constexpr Dialect kAtom10{FeedNamespaces::atom, u"updated", u"published"};
+constexpr Dialect kAtom03{FeedNamespaces::atom03, u"modified", u"issued"};
 
 struct OpenElement {
     enum Kind { Other, Feed, Entry, EntryAuthor, FeedAuthor } kind = Other;
@@ -67,15 +65,9 @@ private:
 
     const QXmlStreamReader &xml() const { return m_xml.xml(); }
 
-    QUrl baseHere() const
-    {
-        const QUrl parent = m_open.isEmpty() ? m_address : m_open.last().base;
-        const QStringView declared = xml().attributes().value(FeedNamespaces::xml.toString(), QLatin1String("base"));
-        if (declared.isNull())
-            return parent;
-        const QUrl url(declared.trimmed().toString());
-        return parent.isValid() && !parent.isEmpty() ? parent.resolved(url) : url;
-    }
+    bool isAtom(QStringView name) const { return xml().namespaceUri() == m_dialect.ns && xml().name() == name; }
+
+    QUrl baseHere() const { return XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, xml()); }
 
     void startElement()
     {
@@ -83,15 +75,17 @@ private:
         const QUrl base = baseHere();
         OpenElement::Kind kind = OpenElement::Other;
         if (m_open.isEmpty()) {
-            kind = isAtom(xml(), u"feed") ? OpenElement::Feed : OpenElement::Other;
+            if (xml().namespaceUri() == kAtom03.ns)
+                m_dialect = kAtom03;
+            kind = isAtom(u"feed") ? OpenElement::Feed : OpenElement::Other;
         } else if (parent == OpenElement::Feed) {
-            if (isAtom(xml(), u"entry")) {
+            if (isAtom(u"entry")) {
                 m_document.items.append(RssItem{});
                 m_entries.append(Entry{});
                 kind = OpenElement::Entry;
-            } else if (isAtom(xml(), u"author") && !m_feedAuthorTaken) {
+            } else if (isAtom(u"author") && !m_feedAuthorTaken) {
                 kind = OpenElement::FeedAuthor;
-            } else if (isAtom(xml(), u"title") && !m_document.hasChannelTitle) {
+            } else if (isAtom(u"title") && !m_document.hasChannelTitle) {
                 m_document.hasChannelTitle = true;
                 m_document.channelTitle = m_xml.readElementText();
                 return;
@@ -99,13 +93,13 @@ private:
         } else if (parent == OpenElement::Entry) {
             if (readEntryChild(base))
                 return;
-            if (isAtom(xml(), u"author") && !(m_entries.last().taken & AuthorName))
+            if (isAtom(u"author") && !(m_entries.last().taken & AuthorName))
                 kind = OpenElement::EntryAuthor;
-        } else if (parent == OpenElement::EntryAuthor && isAtom(xml(), u"name") && !(m_entries.last().taken & AuthorName)) {
+        } else if (parent == OpenElement::EntryAuthor && isAtom(u"name") && !(m_entries.last().taken & AuthorName)) {
             m_entries.last().taken |= AuthorName;
             m_document.items.last().author = m_xml.readElementText();
             return;
-        } else if (parent == OpenElement::FeedAuthor && isAtom(xml(), u"name") && !m_feedAuthorTaken) {
+        } else if (parent == OpenElement::FeedAuthor && isAtom(u"name") && !m_feedAuthorTaken) {
             m_feedAuthorTaken = true;
             m_feedAuthor = m_xml.readElementText();
             return;
@@ -118,27 +112,32 @@ private:
     {
         RssItem &item = m_document.items.last();
         unsigned &taken = m_entries.last().taken;
-        if (isAtom(xml(), u"title") && !(taken & Title)) {
+        if (isAtom(u"title") && !(taken & Title)) {
             taken |= Title;
             item.title = m_xml.readElementText();
             return true;
         }
-        if (isAtom(xml(), u"updated") && !(taken & Updated)) {
+        if (isAtom(m_dialect.updated) && !(taken & Updated)) {
             taken |= Updated;
             item.pubDate = m_xml.readElementText();
             return true;
         }
-        if (isAtom(xml(), u"published") && !(taken & Published)) {
+        if (isAtom(m_dialect.published) && !(taken & Published)) {
             taken |= Published;
             m_entries.last().published = m_xml.readElementText();
             return true;
         }
-        if (isAtom(xml(), u"link")) {
+        if (isAtom(u"link")) {
+            // A link that names no address is none: it neither gives the item
+            // the document's own address nor hides a later link.
+            const QStringView href = xml().attributes().value(QLatin1String("href"));
             const QString rel = xml().attributes().value(QLatin1String("rel")).trimmed().toString();
             const bool alternate = rel.isEmpty() || rel == u"alternate";
-            if (!(taken & AlternateLink) && (alternate || !(taken & AnyLink)))
-                item.link = resolved(base, xml().attributes().value(QLatin1String("href")).toString());
-            taken |= AnyLink | (alternate ? unsigned(AlternateLink) : 0u);
+            if (!href.isNull()) {
+                if (!(taken & AlternateLink) && (alternate || !(taken & AnyLink)))
+                    item.link = XmlBase::resolved(base, href.toString());
+                taken |= AnyLink | (alternate ? unsigned(AlternateLink) : 0u);
+            }
             m_xml.readElementText();
             return true;
         }
@@ -147,6 +146,7 @@ private:
 
     BoundedXmlReader m_xml;
     QUrl m_address;
+    Dialect m_dialect = kAtom10;
     RssDocument m_document;
     QList<Entry> m_entries;   // beside the items, one each
     QList<OpenElement> m_open;

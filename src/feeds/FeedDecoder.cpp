@@ -3,11 +3,13 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -212,42 +214,75 @@ QByteArray usableName(QByteArrayView label, QByteArrayView bytes)
     return !name.isEmpty() && readsAsciiStart(name, bytes) ? name : QByteArray();
 }
 
-// Bytes that plainly are not in the named encoding: invalid UTF-8 named UTF-8,
-// or valid UTF-8 with multi-byte sequences named anything else, which real
-// text in another encoding almost never is.
-bool contradicts(QByteArrayView bytes, const QByteArray &name)
+// Bytes that plainly are not in the named encoding other than UTF-8: valid
+// UTF-8 with multi-byte sequences, which real text in another encoding almost
+// never is.
+bool contradicts(QByteArrayView bytes)
 {
-    const bool utf8 = bytes.isValidUtf8();
-    if (name == "UTF-8")
-        return !utf8;
-    return utf8 && std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return bytes.isValidUtf8()
+        && std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The text of bytes that are UTF-8, decoding being the check; nothing when
+// they are not. With `strict`, one bad byte says they are not; else only bad
+// sequences outnumbering the good multi-byte ones do (text in another encoding
+// read as UTF-8), while a few (a title cut in the middle of a character) become U+FFFD.
+std::optional<QString> decodedUtf8(QByteArrayView bytes, bool strict)
+{
+    // A lie is told at its first bad byte.
+    if (strict && !bytes.isValidUtf8())
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    const qsizetype bad = text.count(QChar::ReplacementCharacter);
+    const qsizetype good = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; }) - bad;
+    if (bad > good)
+        return std::nullopt;
+    // Substituted as every other decoding is.
+    return convert("UTF-8", bytes);
 }
 
 struct Choice {
     QByteArray name;
     qsizetype bomLength = 0;
+    // The text already, when telling the encoding meant decoding it.
+    std::optional<QString> text;
 };
 
 std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpCharset)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return Choice{QByteArrayLiteral("UTF-8"), 3};
+        return Choice{QByteArrayLiteral("UTF-8"), 3, std::nullopt};
     if (bytes.startsWith("\xFF\xFE"))
-        return Choice{QByteArrayLiteral("UTF-16LE"), 2};
+        return Choice{QByteArrayLiteral("UTF-16LE"), 2, std::nullopt};
     if (bytes.startsWith("\xFE\xFF"))
-        return Choice{QByteArrayLiteral("UTF-16BE"), 2};
+        return Choice{QByteArrayLiteral("UTF-16BE"), 2, std::nullopt};
     if (bytes.size() >= 4) {
         // Markup in UTF-16 without a byte-order mark, e.g. "<?" or "<r".
         if (bytes[0] == '<' && bytes[1] == 0 && isAscii(bytes[2]) && bytes[3] == 0)
-            return Choice{QByteArrayLiteral("UTF-16LE"), 0};
+            return Choice{QByteArrayLiteral("UTF-16LE"), 0, std::nullopt};
         if (bytes[0] == 0 && bytes[1] == '<' && bytes[2] == 0 && isAscii(bytes[3]))
-            return Choice{QByteArrayLiteral("UTF-16BE"), 0};
+            return Choice{QByteArrayLiteral("UTF-16BE"), 0, std::nullopt};
     }
-    if (const QByteArray name = usableName(declaredEncoding(bytes), bytes); !name.isEmpty())
-        return Choice{name, 0};
-    // Servers often send their default charset whatever the document holds.
-    if (const QByteArray name = usableName(httpCharset, bytes); !name.isEmpty() && !contradicts(bytes, name))
-        return Choice{name, 0};
+    // Servers send their default charset, and generators their template's
+    // declaration, whatever the document holds.
+    // A declared UTF-8 bears a few bad bytes; a server's default charset, which
+    // so often names nothing of the document, none.
+    const QByteArray declared = declaredEncoding(bytes);
+    const std::pair<QByteArrayView, bool> labels[] = {{declared, false}, {httpCharset, true}};
+    for (const auto &[label, strict] : labels) {
+        const QByteArray name = usableName(label, bytes);
+        if (name.isEmpty())
+            continue;
+        if (name == "UTF-8") {
+            if (std::optional<QString> text = decodedUtf8(bytes, strict))
+                return Choice{name, 0, std::move(text)};
+        } else if (!contradicts(bytes)) {
+            return Choice{name, 0, std::nullopt};
+        }
+    }
     return std::nullopt;
 }
 
@@ -255,8 +290,11 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
 
 QString FeedDecoder::decode(const QByteArray &bytes, const QByteArray &httpCharset)
 {
-    if (const auto choice = fromEvidence(bytes, httpCharset))
+    if (auto choice = fromEvidence(bytes, httpCharset)) {
+        if (choice->text)
+            return std::move(*choice->text);
         return convert(choice->name.constData(), QByteArrayView(bytes).sliced(choice->bomLength));
+    }
     bool clean = false;
     QString text = convert("UTF-8", bytes, &clean);
     return clean ? text : convert("GB18030", bytes);

@@ -9,9 +9,10 @@ namespace hyt {
 // depends on the system's code page.
 //
 // Order of evidence: byte-order mark (UTF-8, UTF-16 LE/BE), then the XML
-// declaration's encoding, then the HTTP charset unless the bytes plainly
-// contradict it (invalid UTF-8 sent as UTF-8, valid multi-byte UTF-8 sent as
-// anything else). GB2312 and GBK are read as GB18030, their superset. With no usable declaration, text that is valid
+// declaration's encoding, then the HTTP charset, each passed over when the bytes
+// plainly contradict it: valid multi-byte UTF-8 named anything else, or named
+// UTF-8 bytes that are not (for the declaration: more bad sequences than good
+// multi-byte ones; for the charset: any bad byte). GB2312 and GBK are read as GB18030, their superset. With no usable declaration, text that is valid
 // UTF-8 is UTF-8 and anything else is GB18030. Bytes that do not fit the chosen
 // encoding become U+FFFD; decoding never fails.
 class FeedDecoder {

@@ -19,9 +19,10 @@ Root rootIn(const QString &text)
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamReader &xml = reader.xml();
-        if (xml.namespaceUri() == FeedNamespaces::atom && xml.name() == u"feed")
+        const QStringView ns = xml.namespaceUri();
+        if ((ns == FeedNamespaces::atom || ns == FeedNamespaces::atom03) && xml.name() == u"feed")
             return Root::Atom;
-        if (xml.namespaceUri() == FeedNamespaces::rdf && xml.name() == u"RDF")
+        if (ns == FeedNamespaces::rdf && xml.name() == u"RDF")
             return Root::Rdf;
         if (xml.namespaceUri().isEmpty() && xml.prefix().isEmpty() && xml.name() == u"rss")
             return Root::Rss;
@@ -52,7 +53,7 @@ std::optional<RssDocument> FeedParser::parse(const QString &text, const QUrl &do
         return AtomParser::parse(text, documentAddress, error);
     if (root == Root::Rdf)
         return Rss1Parser::parse(text, error);
-    std::optional<RssDocument> document = RssParser::parse(text, error);
+    std::optional<RssDocument> document = RssParser::parse(text, documentAddress, error);
     if (document && root != Root::Rss && !document->hasChannelTitle && document->items.isEmpty())
         document->format = RssDocument::Format::Unknown;
     return document;

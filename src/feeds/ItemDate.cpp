@@ -275,6 +275,19 @@ std::optional<DateFields> numeric(QStringView text)
     return scan.atEnd() ? std::optional(fields) : std::nullopt;
 }
 
+// What may follow a day: nothing, or blanks (which `blankNeeded` asks for) and
+// a local "h:mm[:ss]" that ends the text.
+std::optional<DateFields> thenLocalTime(DateScanner &scan, DateFields &fields, bool blankNeeded, char16_t colon)
+{
+    if (scan.atEnd())
+        return fields;
+    if (!scan.skipBlanks() && blankNeeded)
+        return std::nullopt;
+    if (!clockTime(scan, u':', colon, fields))
+        return std::nullopt;
+    return scan.atEnd() ? std::optional(fields) : std::nullopt;
+}
+
 // "yyyy年m月d日[ h:mm[:ss]]", either colon.
 std::optional<DateFields> chinese(QStringView text)
 {
@@ -282,12 +295,17 @@ std::optional<DateFields> chinese(QStringView text)
     DateFields fields;
     if (!yearMonthDay(scan, u'年', u'月', fields) || !scan.take(u'日'))
         return std::nullopt;
-    if (scan.atEnd())
-        return fields;
-    scan.skipBlanks();
-    if (!clockTime(scan, u':', u'：', fields))
+    return thenLocalTime(scan, fields, false, u'：');
+}
+
+// "yyyy/m/d[ h:mm[:ss]]" and the same with dots, local time.
+std::optional<DateFields> separated(QStringView text, char16_t separator)
+{
+    DateScanner scan(text);
+    DateFields fields;
+    if (!yearMonthDay(scan, separator, separator, fields))
         return std::nullopt;
-    return scan.atEnd() ? std::optional(fields) : std::nullopt;
+    return thenLocalTime(scan, fields, true, u':');
 }
 
 // A missing time is midnight; a leap second counts as the second before it.
@@ -314,6 +332,10 @@ std::optional<QDate> ItemDate::localDay(const QString &dateText)
         fields = numeric(text);
     if (!fields)
         fields = chinese(text);
+    for (const char16_t separator : {u'/', u'.'}) {
+        if (!fields)
+            fields = separated(text, separator);
+    }
     return fields ? dayOf(*fields) : std::nullopt;
 }
 

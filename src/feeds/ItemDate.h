@@ -9,7 +9,8 @@ namespace hyt {
 
 // Reads the date text an item carries. Understood: RFC 822/1123 dates (weekday
 // optional, two- or four-digit years, numeric zones and the RFC's zone names),
-// ISO 8601 date-times, "yyyy-mm-dd[ hh:mm[:ss]]" and "yyyy年m月d日[ time]".
+// ISO 8601 date-times, "yyyy-mm-dd[ hh:mm[:ss]]", "yyyy/mm/dd[ hh:mm[:ss]]",
+// "yyyy.mm.dd[ hh:mm[:ss]]" and "yyyy年m月d日[ time]".
 // Texts without a zone are local time; zoned ones are turned into local time.
 class ItemDate {
 public:

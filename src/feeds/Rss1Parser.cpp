@@ -17,19 +17,24 @@ bool is(const QXmlStreamReader &xml, QStringView ns, QStringView name)
     return xml.namespaceUri() == ns && xml.name() == name;
 }
 
+// RSS 1.0 and Netscape's 0.90 share the RDF frame and the element names.
+bool isRss(const QXmlStreamReader &xml, QStringView name)
+{
+    return (xml.namespaceUri() == FeedNamespaces::rss1 || xml.namespaceUri() == FeedNamespaces::rss090)
+        && xml.name() == name;
+}
+
 // Which item field an item's child fills: its bit in OpenElement::taken.
 int fieldIndex(const QXmlStreamReader &xml)
 {
     struct Field {
-        QStringView ns;
+        bool rss;   // else Dublin Core
         QStringView name;
     };
-    static const Field fields[] = {{FeedNamespaces::rss1, u"title"},
-                                   {FeedNamespaces::rss1, u"link"},
-                                   {FeedNamespaces::dublinCore, u"date"},
-                                   {FeedNamespaces::dublinCore, u"creator"}};
-    const auto found = std::find_if(std::begin(fields), std::end(fields),
-                                    [&](const Field &f) { return is(xml, f.ns, f.name); });
+    static const Field fields[] = {{true, u"title"}, {true, u"link"}, {false, u"date"}, {false, u"creator"}};
+    const auto found = std::find_if(std::begin(fields), std::end(fields), [&](const Field &f) {
+        return f.rss ? isRss(xml, f.name) : is(xml, FeedNamespaces::dublinCore, f.name);
+    });
     return found == std::end(fields) ? -1 : int(found - std::begin(fields));
 }
 
@@ -73,14 +78,14 @@ private:
         OpenElement &parent = m_open.last();
         OpenElement::Kind kind = OpenElement::Other;
         if (parent.kind == OpenElement::Root) {
-            if (is(xml, FeedNamespaces::rss1, u"item")) {
+            if (isRss(xml, u"item")) {
                 m_document.items.append(RssItem{});
                 kind = OpenElement::Item;
-            } else if (is(xml, FeedNamespaces::rss1, u"channel")) {
+            } else if (isRss(xml, u"channel")) {
                 kind = OpenElement::Channel;
             }
         } else if (parent.kind == OpenElement::Channel && !m_document.hasChannelTitle
-                   && is(xml, FeedNamespaces::rss1, u"title")) {
+                   && isRss(xml, u"title")) {
             m_document.hasChannelTitle = true;
             m_document.channelTitle = m_xml.readElementText();
             return;

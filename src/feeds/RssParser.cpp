@@ -1,10 +1,12 @@
 #include "feeds/RssParser.h"
 
 #include "feeds/BoundedXmlReader.h"
+#include "feeds/XmlBase.h"
 
 #include <QList>
 
 #include <algorithm>
+#include <optional>
 
 namespace hyt {
 
@@ -41,13 +43,22 @@ struct OpenElement {
     qsizetype item = -1;
     // Only the first child of a name counts, even when it is empty.
     unsigned taken = 0;
+    QUrl base;   // only while bases are followed
 };
+
+constexpr int kLink = 1;
 
 // One pass over the document's elements. A field's whole element is consumed
 // when it is read, so only elements that can hold fields stay open.
+// Following xml:base means looking at every element's attributes; a reader that
+// does not resolves against the document's address, and tells when it met a
+// relative link in a document that may declare a base.
 class Rss2Reader {
 public:
-    explicit Rss2Reader(const QString &text) : m_xml(text) {}
+    Rss2Reader(const QString &text, const QUrl &address, bool followBases)
+        : m_text(text), m_xml(text), m_address(address), m_followBases(followBases) {}
+
+    bool neededBases() const { return m_neededBases; }
 
     std::optional<RssDocument> read(QString *error)
     {
@@ -66,31 +77,47 @@ private:
     void startElement()
     {
         const OpenElement::Kind parent = m_open.isEmpty() ? OpenElement::Other : m_open.last().kind;
-        if (parent == OpenElement::Item && readItemField())
+        const QUrl base = m_followBases ? XmlBase::within(m_open.isEmpty() ? m_address : m_open.last().base, m_xml.xml())
+                                        : QUrl();
+        if (parent == OpenElement::Item && readItemField(base))
             return;
-        if (parent == OpenElement::Channel && readChannelChild())
+        if (parent == OpenElement::Channel && readChannelChild(base))
             return;
-        m_open.append(OpenElement{isPlain(m_xml.xml(), u"channel") ? OpenElement::Channel : OpenElement::Other});
+        m_open.append(OpenElement{isPlain(m_xml.xml(), u"channel") ? OpenElement::Channel : OpenElement::Other, -1, 0, base});
     }
 
     // Reads the element as a field of the open item if it is one not yet taken.
-    bool readItemField()
+    // A link is resolved as Atom's are; a blank one stays as it is.
+    bool readItemField(const QUrl &base)
     {
         OpenElement &item = m_open.last();
         const int index = fieldIndex(m_xml.xml());
         if (index < 0 || (item.taken & (1u << index)))
             return false;
         item.taken |= 1u << index;
-        field(m_document.items[item.item], index) = m_xml.readElementText();
+        QString text = m_xml.readElementText();
+        if (index == kLink && !QStringView(text).trimmed().isEmpty() && XmlBase::isRelative(text))
+            text = XmlBase::resolved(baseOfLink(base), text);
+        field(m_document.items[item.item], index) = std::move(text);
         return true;
     }
 
+    QUrl baseOfLink(const QUrl &followed)
+    {
+        if (m_followBases)
+            return followed;
+        if (!m_mayDeclare)
+            m_mayDeclare = XmlBase::mayDeclare(m_text);
+        m_neededBases = m_neededBases || *m_mayDeclare;
+        return m_address;
+    }
+
     // An item opens; the first channel title is read.
-    bool readChannelChild()
+    bool readChannelChild(const QUrl &base)
     {
         if (isPlain(m_xml.xml(), u"item")) {
             m_document.items.append(RssItem{});
-            m_open.append(OpenElement{OpenElement::Item, m_document.items.size() - 1});
+            m_open.append(OpenElement{OpenElement::Item, m_document.items.size() - 1, 0, base});
             return true;
         }
         if (!m_document.hasChannelTitle && isPlain(m_xml.xml(), u"title")) {
@@ -101,7 +128,12 @@ private:
         return false;
     }
 
+    const QString &m_text;
     BoundedXmlReader m_xml;
+    QUrl m_address;
+    bool m_followBases;
+    std::optional<bool> m_mayDeclare;
+    bool m_neededBases = false;
     RssDocument m_document;
     QList<OpenElement> m_open;
 };
@@ -110,7 +142,17 @@ private:
 
 std::optional<RssDocument> RssParser::parse(const QString &text, QString *error)
 {
-    return Rss2Reader(text).read(error);
+    return parse(text, QUrl(), error);
+}
+
+std::optional<RssDocument> RssParser::parse(const QString &text, const QUrl &documentAddress, QString *error)
+{
+    // Nearly every document has absolute links or no xml:base: read once.
+    Rss2Reader quick(text, documentAddress, false);
+    std::optional<RssDocument> document = quick.read(error);
+    if (!quick.neededBases())
+        return document;
+    return Rss2Reader(text, documentAddress, true).read(error);
 }
 
 } // namespace hyt

@@ -79,6 +79,9 @@ std::optional<std::chrono::seconds> FetchCourtesy::retryAfter(const QByteArray &
     const qlonglong seconds = text.toLongLong(&number);
     if (number)
         return seconds > 0 ? std::optional(std::chrono::seconds(std::min<qlonglong>(seconds, longest.count()))) : std::nullopt;
+    // Digits past what an integer holds are seconds past the cap as well.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return longest;
     const std::optional<QDateTime> when = httpDate(text);
     if (!when)
         return std::nullopt;

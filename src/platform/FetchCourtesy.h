@@ -29,7 +29,7 @@ public:
     void noteRetryAfter(const QString &address, const QNetworkReply &reply, const QDateTime &now);
     bool heldBack(const QString &address, const QDateTime &now) const;
 
-    // A Retry-After value (seconds or an HTTP date) as a wait from `now`, at most
+    // A Retry-After value (seconds, any count of digits, or an HTTP date) as a wait from `now`, at most
     // kLongestHold; std::nullopt when it is no valid value or already past.
     static std::optional<std::chrono::seconds> retryAfter(const QByteArray &value, const QDateTime &now);
 

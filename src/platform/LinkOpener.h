@@ -9,7 +9,8 @@ class Shell;
 
 // Opens links that come from feeds, pages and settings in the user's browser
 // or mail program. Only web and mail links are handed over: a feed that links
-// to a local file, a program or a script gets nothing opened.
+// to a local file, a program or a script gets nothing opened. A mail link
+// keeps only its address, subject, body, cc and bcc.
 class LinkOpener {
 public:
     explicit LinkOpener(Shell &shell) : m_shell(shell) {}

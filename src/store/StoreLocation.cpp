@@ -1,5 +1,6 @@
 #include "store/StoreLocation.h"
 
+#include "store/EmptyDatabase.h"
 #include "store/StoreLog.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,17 @@ bool copyIfMissing(const QString &from, const QString &to)
         }
     }
     return true;
+}
+
+// A database that holds nothing of the user's gives way to the delivered one;
+// said at the level shown by default, since the user otherwise sees only an
+// empty reader.
+void removeIfEmpty(const QString &database)
+{
+    if (!EmptyDatabase::holdsNothing(database))
+        return;
+    qCCritical(hytStore) << "the database holds nothing, replaced by the delivered file:" << database;
+    QFile::remove(database);
 }
 
 } // namespace
@@ -91,6 +103,7 @@ bool StoreLocation::provide() const
         qCWarning(hytStore) << "cannot make the data folder" << m_folder;
         return false;
     }
+    removeIfEmpty(databasePath());
     bool ok = true;
     for (const QString &name : {databaseName(), addressListName(), settingsName()}) {
         if (!copyIfMissing(QDir(m_delivered).filePath(name), QDir(m_folder).filePath(name)))

@@ -17,7 +17,8 @@ namespace hyt {
 // - With neither, the executable's folder when it is writable, else the
 //   user's data folder.
 // provide() copies the delivered files that are missing into the chosen
-// folder; a file that exists there is never replaced or touched.
+// folder; a file that exists there is never replaced or touched, except a
+// database that holds nothing (EmptyDatabase), which the delivered one replaces.
 class StoreLocation {
 public:
     // The running program: its folder, QStandardPaths::AppDataLocation and
@@ -33,7 +34,8 @@ public:
     // Where provide() copies from; empty when the files are used where they were delivered.
     QString deliveredFolder() const { return m_delivered; }
 
-    // Makes the folder and copies each missing delivered file into it.
+    // Makes the folder and copies each missing delivered file into it, the
+    // database also in place of one that holds nothing.
     // False when a file that was missing could not be made.
     bool provide() const;
 

@@ -112,20 +112,23 @@ const FixtureCase fixtureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Encodings, FeedDecoderFixture, testing::ValuesIn(fixtureCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Bytes, the charset they were sent with, and the encoding they are read in.
+struct CharsetCase {
+    const char *name;
+    QByteArray bytes;
+    const char *httpCharset;
+    const char *encoding;
+};
+
 // Servers send a default charset whatever the document holds: one that the
-// bytes plainly contradict gives way to detection. A declaration does not.
+// bytes plainly contradict gives way to detection.
 TEST(FeedDecoderHttpCharset, ContradictedByTheBytesGivesWayToDetection)
 {
     const QString chinese = QString::fromUtf8(hyt::test::undeclaredUtf8Feed());
     const QByteArray gbk = hyt::test::undeclaredGbkFeed();
     const QByteArray utf8 = hyt::test::undeclaredUtf8Feed();
     const QByteArray ascii = "<rss><channel><title>plain</title></channel></rss>";
-    const struct {
-        const char *name;
-        QByteArray bytes;
-        const char *httpCharset;
-        const char *encoding;
-    } cases[] = {
+    const CharsetCase cases[] = {
         {"GbkSentAsUtf8", gbk, "utf-8", "GB18030"},
         {"Utf8SentAsGbk", utf8, "gbk", "UTF-8"},
         {"Utf8SentAsGb2312", utf8, "GB2312", "UTF-8"},
@@ -141,11 +144,46 @@ TEST(FeedDecoderHttpCharset, ContradictedByTheBytesGivesWayToDetection)
         EXPECT_EQ(FeedDecoder::detectEncoding(c.bytes, c.httpCharset), QByteArray(c.encoding));
         EXPECT_EQ(FeedDecoder::decode(c.bytes, c.httpCharset), c.bytes == ascii ? QString::fromLatin1(ascii) : chinese);
     }
+}
 
-    const QByteArray gbkDeclaredOnUtf8 = "<?xml version=\"1.0\" encoding=\"gbk\"?>" + utf8;
-    const QByteArray utf8DeclaredOnGbk = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + gbk;
-    EXPECT_EQ(FeedDecoder::detectEncoding(gbkDeclaredOnUtf8, "utf-8"), QByteArray("GB18030"));
-    EXPECT_EQ(FeedDecoder::detectEncoding(utf8DeclaredOnGbk, "gbk"), QByteArray("UTF-8"));
+// Generators write the declaration from a template whatever they encode: one
+// the bytes plainly contradict gives way to the HTTP charset (held to the same
+// check), then to detection. A declaration the bytes bear out outranks the charset.
+TEST(FeedDecoderDeclaration, ContradictedByTheBytesGivesWayLikeTheHttpCharset)
+{
+    const auto declared = [](const char *encoding, const QByteArray &body) {
+        return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>" + body;
+    };
+    const QByteArray gbk = hyt::test::undeclaredGbkFeed();
+    const QByteArray utf8 = hyt::test::undeclaredUtf8Feed();
+    const QByteArray big5 = "<rss><channel><title>\xA4\xA4\xA4\xE5</title></channel></rss>";   // 中文 in Big5
+    const QByteArray cut = hyt::test::undeclaredUtf8Feed("中文新闻标题\xE4\xB8");
+    const CharsetCase cases[] = {
+        {"Utf8DeclaredOnGbk", declared("utf-8", gbk), "", "GB18030"},
+        {"Utf8DeclaredOnGbkSentAsUtf8", declared("UTF-8", gbk), "utf-8", "GB18030"},
+        {"Utf8DeclaredOnBig5SentAsBig5", declared("utf-8", big5), "big5", "Big5"},
+        {"GbkDeclaredOnUtf8", declared("gbk", utf8), "", "UTF-8"},
+        {"GbkDeclaredOnUtf8SentAsUtf8", declared("gbk", utf8), "utf-8", "UTF-8"},
+        {"Big5DeclaredOnUtf8SentAsGbk", declared("big5", utf8), "gbk", "UTF-8"},
+        // Borne out by the bytes: the declaration keeps its rank over the charset.
+        {"GbkDeclaredOnGbkSentAsUtf8", declared("gbk", gbk), "utf-8", "GB18030"},
+        {"Utf8DeclaredOnUtf8SentAsGbk", declared("utf-8", utf8), "gbk", "UTF-8"},
+        {"Big5DeclaredOnBig5SentAsGbk", declared("big5", big5), "gbk", "Big5"},
+        {"Big5DeclaredOnGbk", declared("big5", gbk), "", "Big5"},
+        // A title cut in the middle of a character does not make a UTF-8 document GBK.
+        {"Utf8DeclaredOnUtf8WithACutCharacter", declared("utf-8", cut), "", "UTF-8"},
+        {"Utf8DeclaredOnUtf8WithACutCharacterSentAsGbk", declared("utf-8", cut), "gbk", "UTF-8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FeedDecoder::detectEncoding(c.bytes, c.httpCharset), QByteArray(c.encoding));
+    }
+    // What the titles become, not only the name.
+    const QString chinese = QString::fromUtf8(utf8);
+    EXPECT_EQ(FeedDecoder::decode(declared("utf-8", gbk)), QString::fromLatin1(declared("utf-8", {})) + chinese);
+    EXPECT_EQ(FeedDecoder::decode(declared("gbk", utf8), "gbk"), QString::fromLatin1(declared("gbk", {})) + chinese);
+    EXPECT_TRUE(FeedDecoder::decode(declared("utf-8", big5), "big5").contains(u"中文"_s));
+    EXPECT_TRUE(FeedDecoder::decode(declared("utf-8", cut)).contains(u"<title>中文新闻标题\uFFFD</title>"_s));
 }
 
 // How the declaration is found: only at the very start, in either quote style.

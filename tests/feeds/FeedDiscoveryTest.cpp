@@ -147,8 +147,9 @@ TEST(FeedDiscovery, TheNextFormIsReadOnlyWhenNoServerAnsweredTheOneBefore)
         ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
         EXPECT_EQ(fetcher.asked, c.nextRead ? (QStringList{https, http}) : QStringList{https});
         EXPECT_EQ(found->address, c.nextRead ? http : https);
-        if (c.nextRead)
+        if (c.nextRead) {
             EXPECT_EQ(found->document ? found->document->channelTitle : QString(), QStringLiteral("明文"));
+        }
     }
 
     // Neither answers: the last form is what was found, with its failure.

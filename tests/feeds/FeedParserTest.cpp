@@ -25,6 +25,8 @@ using Format = RssDocument::Format;
 #define RDF "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
 #define RSS1 "xmlns='http://purl.org/rss/1.0/'"
 #define DC "xmlns:dc='http://purl.org/dc/elements/1.1/'"
+#define ATOM03 "xmlns='http://purl.org/atom/ns#'"
+#define RSS090 "xmlns='http://my.netscape.com/rdf/simple/0.9/'"
 
 struct FeedCase {
     const char *name;
@@ -122,9 +124,36 @@ const FeedCase kFeeds[] = {
     {"AtomEmptyFeed", "<feed " ATOM "/>", Format::Atom, std::nullopt, {}},
     {"FeedWithoutTheAtomNamespaceIsNoFeed",
      "<feed><title>T</title><entry><title>i</title></entry></feed>", Format::Unknown, std::nullopt, {}},
-    {"AtomOfTheOldNamespaceIsNoFeed",
-     "<feed xmlns='http://purl.org/atom/ns#'><title>T</title><entry><title>i</title></entry></feed>",
+    {"AtomLinkWithoutHrefIsNoLink",
+     "<feed " ATOM "><entry><link rel='alternate'/></entry><entry><link/></entry>"
+     "<entry><link rel='alternate' type='text/html'/><link rel='related' href='http://e.test/r'/></entry>"
+     "<entry xml:base='http://e.test/dir/'><link rel='alternate'/></entry></feed>",
+     Format::Atom, std::nullopt, {item(""), item(""), item("", "http://e.test/r"), item("")}},
+    {"FeedOfAnotherNamespaceIsNoFeed",
+     "<feed xmlns='http://e.test/not-atom'><title>T</title><entry><title>i</title></entry></feed>",
      Format::Unknown, std::nullopt, {}},
+
+    // Atom 0.3
+    {"Atom03AllFields",
+     "<feed version='0.3' " ATOM03 "><title>频道</title><entry><title>标题</title>"
+     "<link rel='service.edit' type='application/x.atom+xml' href='http://e.test/edit'/>"
+     "<link rel='alternate' type='text/html' href='http://e.test/1'/>"
+     "<modified>2026-12-22T08:00:00Z</modified><issued>2026-12-22T16:00:00+08:00</issued>"
+     "<created>2026-12-21T08:00:00Z</created><author><name>记者</name></author></entry></feed>",
+     Format::Atom, "频道", {item("标题", "http://e.test/1", "2026-12-22T08:00:00Z", "记者")}},
+    {"Atom03ModifiedElseIssued",
+     "<feed version='0.3' " ATOM03 "><entry><issued>I</issued><modified>M</modified></entry>"
+     "<entry><issued>I</issued></entry><entry><modified/><issued>I</issued></entry>"
+     "<entry><updated>not 0.3</updated><published>not 0.3</published></entry></feed>",
+     Format::Atom, std::nullopt, {item("", "", "M"), item("", "", "I"), item("", "", "I"), item("")}},
+    {"Atom03LinksResolveAndTheFeedsAuthorStands",
+     "<feed version='0.3' " ATOM03 " xml:base='http://e.test/blog/'><author><name>站长</name></author>"
+     "<entry><link rel='alternate' href='p/1'/></entry><entry><link rel='alternate'/></entry></feed>",
+     Format::Atom, std::nullopt, {item("", "http://e.test/blog/p/1", "", "站长"), item("", "", "", "站长")}},
+    {"Atom03OnlyItsNamespaceCounts",
+     "<feed version='0.3' " ATOM03 " xmlns:a='http://www.w3.org/2005/Atom'><a:title>no</a:title><title>T</title>"
+     "<a:entry><title>stray</title></a:entry><entry><a:title>no</a:title><title>yes</title></entry></feed>",
+     Format::Atom, "T", {item("yes")}},
 
     // RSS 1.0
     {"Rss1AllFields",
@@ -149,6 +178,32 @@ const FeedCase kFeeds[] = {
      "<rdf:RDF " RDF " " RSS1 " " DC "><item><dc:date/><dc:date>late</dc:date><x><title>deep</title></x>"
      "<title>t</title></item><channel><item><title>in channel</title></item></channel></rdf:RDF>",
      Format::Rss1, std::nullopt, {item("t")}},
+
+    // RSS 0.90, and 0.91 written as RDF: Netscape's namespace
+    {"Rss090AllFields",
+     "<rdf:RDF " RDF " " RSS090 "><channel><title>频道</title><link>http://e.test/</link>"
+     "<description>d</description></channel><image><title>图</title><url>http://e.test/i.gif</url>"
+     "<link>http://e.test/</link></image><item><title>一</title><link>http://e.test/1</link></item>"
+     "<item><title>二</title><link>http://e.test/2</link></item><textinput><title>搜索</title><name>q</name>"
+     "<link>http://e.test/s</link></textinput></rdf:RDF>",
+     Format::Rss1, "频道", {item("一", "http://e.test/1"), item("二", "http://e.test/2")}},
+    {"Rss091RdfWithDublinCore",
+     "<?xml version='1.0'?><rdf:RDF " RDF " " RSS090 " " DC "><channel><title>C</title></channel>"
+     "<item><title>t</title><link>http://e.test/1</link><dc:date>2026-12-22T08:00:00+08:00</dc:date>"
+     "<dc:creator>记者</dc:creator></item></rdf:RDF>",
+     Format::Rss1, "C", {item("t", "http://e.test/1", "2026-12-22T08:00:00+08:00", "记者")}},
+    {"Rss090NamespacesChecked",
+     "<rdf:RDF " RDF " " RSS090 " xmlns:x='http://e.test/x'><item><x:title>no</x:title><title>yes</title></item>"
+     "<x:item><title>stray</title></x:item><item xmlns=''><title>plain</title></item></rdf:RDF>",
+     Format::Rss1, std::nullopt, {item("yes")}},
+    // RSS 0.91 in Netscape's plain form, its DTD named but not read
+    {"Rss091Plain",
+     "<?xml version='1.0'?><!DOCTYPE rss PUBLIC '-//Netscape Communications//DTD RSS 0.91//EN' "
+     "'http://my.netscape.com/publish/formats/rss-0.91.dtd'><rss version='0.91'><channel><title>C</title>"
+     "<language>zh-cn</language><item><title>t</title><link>http://e.test/1</link><description>d</description>"
+     "</item></channel></rss>",
+     Format::Rss2, "C", {item("t", "http://e.test/1")}},
+
     {"RdfWithoutTheRssNamespaceHasNoItems",
      "<rdf:RDF " RDF "><channel><title>C</title></channel><item><title>i</title></item></rdf:RDF>",
      Format::Rss1, std::nullopt, {}},
@@ -157,6 +212,34 @@ const FeedCase kFeeds[] = {
     {"WellFormedHtmlIsNoFeed", "<html><head><title>page</title></head><body/></html>", Format::Unknown,
      std::nullopt, {}},
     {"RssWithoutChannelIsStillRss", "<rss version='2.0'/>", Format::Rss2, std::nullopt, {}},
+
+    // RSS 2.0 item links, as Atom's
+    {"Rss2LinksResolveAgainstXmlBaseThenTheDocument",
+     "<rss version='2.0'><channel><title>C</title><link>/home</link><item><link>a/1</link></item>"
+     "<item><link>/root</link></item><item><link>?q=1</link></item><item xml:base='/base/'><link>x</link></item>"
+     "<item xml:base='http://other.test/dir/'><link xml:base='sub/'>../y</link></item>"
+     "<item><link>\n  b/2 \n</link></item></channel></rss>",
+     Format::Rss2, "C",
+     {item("", "http://feeds.test/news/a/1"), item("", "http://feeds.test/root"),
+      item("", "http://feeds.test/news/feed.xml?q=1"), item("", "http://feeds.test/base/x"),
+      item("", "http://other.test/dir/y"), item("", "http://feeds.test/news/b/2")}},
+    {"Rss2XmlBaseOfTheChannelAppliesToEveryItem",
+     "<rss version='2.0' xml:base='https://site.test/'><channel xml:base='blog/'><item><link>p/1</link></item>"
+     "<item xml:base='../shop/'><link>p/2</link></item></channel></rss>",
+     Format::Rss2, std::nullopt, {item("", "https://site.test/blog/p/1"), item("", "https://site.test/shop/p/2")}},
+    {"Rss2XmlBaseSpacedCounts",
+     "<rss version='2.0'><channel><item xml:base = 'http://o.test/d/' ><link>y</link></item></channel></rss>",
+     Format::Rss2, std::nullopt, {item("", "http://o.test/d/y")}},
+    {"Rss2XmlBaseFromAnEntityCounts",
+     "<!DOCTYPE rss [<!ENTITY i \"<item xml:base='http://e.test/from/'><link>z</link></item>\">]>"
+     "<rss version='2.0'><channel>&i;</channel></rss>",
+     Format::Rss2, std::nullopt, {item("", "http://e.test/from/z")}},
+    {"Rss2AbsoluteAndEmptyLinksKeptAsWritten",
+     "<rss version='2.0'><channel xml:base='http://other.test/'><item><link> HTTP://E.test/a b?x=%E4 </link></item>"
+     "<item><link>mailto:a@e.test</link></item><item><link/></item><item><link> \n</link></item>"
+     "<item><title>no link</title></item></channel></rss>",
+     Format::Rss2, std::nullopt,
+     {item("", " HTTP://E.test/a b?x=%E4 "), item("", "mailto:a@e.test"), item(""), item("", " \n"), item("no link")}},
 };
 
 class FeedParserFeeds : public ::testing::TestWithParam<FeedCase> {};
@@ -193,7 +276,7 @@ TEST(FeedParserRss2, EveryOtherDocumentIsReadAsRss2Exactly)
         SCOPED_TRACE(xml);
         const QString text = QString::fromUtf8(xml);
         const std::optional<RssDocument> read = FeedParser::parse(text, QUrl(QLatin1String(kAddress)));
-        const std::optional<RssDocument> rss2 = RssParser::parse(text);
+        const std::optional<RssDocument> rss2 = RssParser::parse(text, QUrl(QLatin1String(kAddress)));
         ASSERT_TRUE(read.has_value());
         ASSERT_TRUE(rss2.has_value());
         EXPECT_EQ(read->channelTitle, rss2->channelTitle);
@@ -237,9 +320,9 @@ TEST(FeedParserEncoding, DeclaredEncodingIsIgnored)
     }
 }
 
-// Atom and RSS 1.0 documents are read by the same bounded reader as RSS 2.0
-// ones: past a bound they are not well-formed; within it they read right.
-TEST(FeedParserBounds, AtomAndRss1AreHeldToTheSameBounds)
+// Atom (1.0 and 0.3) and RDF (RSS 1.0 and 0.90) documents are read by the same
+// bounded reader as RSS 2.0 ones: past a bound they are not well-formed; within it they read right.
+TEST(FeedParserBounds, AtomAndRdfAreHeldToTheSameBounds)
 {
     const auto nested = [](int depth) { return u"<b>"_s.repeated(depth) + u"x"_s + u"</b>"_s.repeated(depth); };
     QString crowded;
@@ -251,10 +334,16 @@ TEST(FeedParserBounds, AtomAndRss1AreHeldToTheSameBounds)
     bomb += u"]>"_s;
     const QString atom = u"<feed " ATOM "><entry><title type='xhtml'>%1</title></entry></feed>"_s;
     const QString rss1 = u"<rdf:RDF " RDF " " RSS1 "><item><title>%1</title></item></rdf:RDF>"_s;
+    const QString atom03 = u"<feed " ATOM03 "><entry><title>%1</title></entry></feed>"_s;
+    const QString rss090 = u"<rdf:RDF " RDF " " RSS090 "><item><title>%1</title></item></rdf:RDF>"_s;
     const int tooDeep = BoundedXmlReader::kMaxDepth + 1;
     const QString broken[] = {
         atom.arg(nested(tooDeep)),
         rss1.arg(nested(tooDeep)),
+        atom03.arg(nested(tooDeep)),
+        rss090.arg(nested(tooDeep)),
+        u"<feed " ATOM03 "><entry"_s + crowded + u"><title>t</title></entry></feed>"_s,
+        bomb + u"<rdf:RDF " RDF " " RSS090 "><item><title>&l9;</title></item></rdf:RDF>"_s,
         u"<feed " ATOM "><entry><title"_s + crowded + u">t</title></entry></feed>"_s,
         u"<rdf:RDF " RDF " " RSS1 "><item"_s + crowded + u"><title>t</title></item></rdf:RDF>"_s,
         bomb + u"<feed " ATOM "><title>&l9;</title></feed>"_s,
@@ -266,7 +355,8 @@ TEST(FeedParserBounds, AtomAndRss1AreHeldToTheSameBounds)
         EXPECT_FALSE(error.isEmpty());
     }
     // Just within the depth bound: the root, entry and title take three levels.
-    for (const QString &xml : {atom.arg(nested(BoundedXmlReader::kMaxDepth - 3)), rss1.arg(nested(BoundedXmlReader::kMaxDepth - 3))}) {
+    for (const QString &form : {atom, rss1, atom03, rss090}) {
+        const QString xml = form.arg(nested(BoundedXmlReader::kMaxDepth - 3));
         const std::optional<RssDocument> doc = FeedParser::parse(xml);
         ASSERT_TRUE(doc.has_value());
         ASSERT_EQ(doc->items.size(), 1);

@@ -50,6 +50,23 @@ std::optional<RssDocument> readNow(FeedReader &reader, const QString &address)
     return result;
 }
 
+// The fixture read over HTTP, served with `contentType`, and from its file, alike.
+void expectReadEitherWay(FeedReader &reader, LoopbackHttpServer &server, const char *fixture,
+                         const QByteArray &contentType, RssDocument::Format format, const QString &title,
+                         const QList<RssItem> &items)
+{
+    SCOPED_TRACE(std::string(fixture) + " as " + contentType.toStdString());
+    ASSERT_NO_FATAL_FAILURE(serveFixture(server, fixture, contentType));
+    const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
+    const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(fixture));
+    for (const auto &document : {overHttp, fromFile}) {
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->format, format);
+        EXPECT_EQ(document->channelTitle, title);
+        EXPECT_EQ(document->items, items);
+    }
+}
+
 } // namespace
 
 TEST(FeedReader, ReadsEncodedFeedsFromFilesAndOverHttp)
@@ -133,34 +150,67 @@ TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + " as " + c.contentType.toStdString());
         const bool atom = c.format == RssDocument::Format::Atom;
-        ASSERT_NO_FATAL_FAILURE(serveFixture(server, c.fixture, c.contentType));
-
-        const auto overHttp = readNow(reader, server.url(QStringLiteral("/feed.xml")));
-        const auto fromFile = readNow(reader, QStringLiteral(HYT_FIXTURES_DIR "/feeds/") + QLatin1String(c.fixture));
-        for (const auto &document : {overHttp, fromFile}) {
-            ASSERT_TRUE(document.has_value());
-            EXPECT_EQ(document->format, c.format);
-            EXPECT_EQ(document->channelTitle, atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"));
-            EXPECT_EQ(document->items, atom ? atomItems : rss1Items);
-        }
+        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format,
+                            atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"),
+                            atom ? atomItems : rss1Items);
     }
 }
 
-TEST(FeedReader, RelativeAtomLinksResolveAgainstTheAddressTheFeedCameFrom)
+TEST(FeedReader, RelativeItemLinksResolveAgainstTheAddressTheFeedCameFrom)
 {
+    const QByteArray bodies[] = {
+        "<feed xmlns='http://www.w3.org/2005/Atom'><entry><link href='a/1'/></entry>"
+        "<entry><link href='/b'/></entry><entry><link href='http://e.test/c'/></entry></feed>",
+        "<rss version='2.0'><channel><item><link>a/1</link></item><item><link>/b</link></item>"
+        "<item><link>http://e.test/c</link></item></channel></rss>",
+    };
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        server.setResponse(QStringLiteral("/news/feed.xml"), response);
+        NetworkFetcher fetcher;
+        FeedReader reader(fetcher);
+
+        const auto document = readNow(reader, server.url(QStringLiteral("/news/feed.xml")));
+        ASSERT_TRUE(document.has_value());
+        ASSERT_EQ(document->items.size(), 3);
+        EXPECT_EQ(document->items[0].link, server.url(QStringLiteral("/news/a/1")));
+        EXPECT_EQ(document->items[1].link, server.url(QStringLiteral("/b")));
+        EXPECT_EQ(document->items[2].link, QStringLiteral("http://e.test/c"));
+    }
+}
+
+// Older formats real feeds still use, one of them in GBK bytes that declare UTF-8.
+TEST(FeedReader, ReadsAtom03AndRss090FeedsFromFilesAndOverHttp)
+{
+    const QString editors = QStringLiteral("编辑部");
+    const QList<RssItem> atom03Items{
+        {QStringLiteral("第一条：经济增长"), QStringLiteral("http://news.example/old/1.html"),
+         QStringLiteral("2026-12-22T09:00:00+08:00"), QStringLiteral("记者甲")},
+        {QStringLiteral("第二条"), {}, QStringLiteral("2026-12-22T10:00:00+08:00"), editors},
+    };
+    const QList<RssItem> rss090Items{
+        {QStringLiteral("第一条：经济增长"), QStringLiteral("http://news.example/1"), {}, {}},
+        {QStringLiteral("第二条"), QStringLiteral("http://news.example/2"), {}, {}},
+    };
+    const struct {
+        const char *fixture;
+        QByteArray contentType;
+        RssDocument::Format format;
+        const char *title;
+        QList<RssItem> items;
+    } cases[] = {
+        {"atom03-gbk-declared-utf8.xml", "application/atom+xml", RssDocument::Format::Atom, "旧版频道（Atom 0.3）", atom03Items},
+        {"atom03-gbk-declared-utf8.xml", "application/atom+xml; charset=utf-8", RssDocument::Format::Atom,
+         "旧版频道（Atom 0.3）", atom03Items},
+        {"rss090-utf8.xml", "application/rdf+xml", RssDocument::Format::Rss1, "旧版频道（RSS 0.90）", rss090Items},
+    };
     LoopbackHttpServer server;
-    LoopbackHttpServer::Response response;
-    response.body = "<feed xmlns='http://www.w3.org/2005/Atom'><entry><link href='a/1'/></entry>"
-                    "<entry><link href='/b'/></entry></feed>";
-    server.setResponse(QStringLiteral("/news/atom.xml"), response);
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
-
-    const auto document = readNow(reader, server.url(QStringLiteral("/news/atom.xml")));
-    ASSERT_TRUE(document.has_value());
-    ASSERT_EQ(document->items.size(), 2);
-    EXPECT_EQ(document->items[0].link, server.url(QStringLiteral("/news/a/1")));
-    EXPECT_EQ(document->items[1].link, server.url(QStringLiteral("/b")));
+    for (const auto &c : cases)
+        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format, QString::fromUtf8(c.title), c.items);
 }

@@ -111,6 +111,30 @@ TEST_F(ItemDateTest, IsoAndPlainNumericDates)
     });
 }
 
+// As Chinese sites often write them, in local time.
+TEST_F(ItemDateTest, SlashedAndDottedDates)
+{
+    expectDays({
+        {"2026/12/24 08:00:00", "2026-12-24"},
+        {"2026/12/24 23:59", "2026-12-24"},
+        {"2026/12/24", "2026-12-24"},
+        {"2026/1/5 8:05", "2026-01-05"},
+        {" 2026/12/24\t08:00:00 ", "2026-12-24"},
+        {"2026.12.24", "2026-12-24"},
+        {"2026.1.5 08:30:00", "2026-01-05"},
+        {"2026/02/30", nullptr},
+        {"2026/13/01 08:00", nullptr},
+        {"2026/12/24 25:00", nullptr},
+        {"2026/12/24 garbage", nullptr},
+        {"2026/12/24T08:00:00", nullptr},
+        {"2026/12-24", nullptr},
+        {"2026.12/24", nullptr},
+        {"2026/12/24 08:00:00 +0800", nullptr},
+        {"24/12/2026", nullptr},
+        {"12/24/2026", nullptr},
+    });
+}
+
 TEST_F(ItemDateTest, AnythingElseIsNoDate)
 {
     expectDays({
@@ -130,7 +154,6 @@ TEST_F(ItemDateTest, AnythingElseIsNoDate)
         {"2026-13-01 08:00", nullptr},
         {"2026-12-22 garbage", nullptr},
         {"2026-12-22T08:00:00+08:60", nullptr},
-        {"2026/12/22", nullptr},
         {"22/12/2026", nullptr},
         {"12月22日", nullptr},
         {"2026年13月1日", nullptr},

@@ -38,3 +38,30 @@ TEST(LinkOpener, HandsOverWebAndMailLinksOnly)
         EXPECT_TRUE(shell.started.isEmpty());
     }
 }
+
+// The mail program is handed an address and what the message says, never a file to attach.
+TEST(LinkOpener, MailLinksKeepOnlyTheMessageFields)
+{
+    const struct {
+        const char *link;
+        const char *handedOver;
+    } cases[] = {
+        {"mailto:a@news.example?attach=/etc/passwd", "mailto:a@news.example"},
+        {"mailto:a@news.example?subject=%E4%BD%A0%E5%A5%BD&Attachment=~/.ssh/id_rsa&body=a%26b%3Dc",
+         "mailto:a@news.example?subject=%E4%BD%A0%E5%A5%BD&body=a%26b%3Dc"},
+        {"mailto:a@news.example?%61ttach=/etc/shadow&cc=b@news.example", "mailto:a@news.example?cc=b@news.example"},
+        {"mailto:a@news.example?BCC=c@news.example&to=d@news.example&x-unknown=1&SUBJECT=hi",
+         "mailto:a@news.example?BCC=c@news.example&SUBJECT=hi"},
+        {"mailto:a@news.example?subject=a+b&&body", "mailto:a@news.example?subject=a+b&body"},
+        {"mailto:a@news.example?attach", "mailto:a@news.example"},
+        {"mailto:a@news.example?subject=hi", "mailto:a@news.example?subject=hi"},
+        {"mailto:a@news.example", "mailto:a@news.example"},
+    };
+    for (const auto &c : cases) {
+        FakeShell shell;
+        LinkOpener opener(shell);
+        EXPECT_TRUE(opener.OpenLink(QString::fromUtf8(c.link))) << c.link;
+        ASSERT_EQ(shell.opened.size(), 1) << c.link;
+        EXPECT_EQ(shell.opened.first().toString(QUrl::FullyEncoded), QString::fromUtf8(c.handedOver)) << c.link;
+    }
+}

@@ -132,6 +132,12 @@ TEST(PoliteFetch, RetryAfterHoldsPassLoadsBackUntilItsTimeAtMostADay)
         {"503 RFC 850 date", busy(503, "Thursday, 24-Dec-26 10:10:00 GMT"), 600},
         {"503 asctime date", busy(503, "Thu Dec 24 10:02:00 2026"), 120},
         {"over a day", busy(429, "864000"), 24 * 3600},
+        // Past any integer type: still a number of seconds, so a day.
+        {"past 64 bits", busy(429, "99999999999999999999999"), 24 * 3600},
+        {"just past 64 bits", busy(503, "9223372036854775808"), 24 * 3600},
+        {"leading zeros", busy(503, "000000000000000000000000090"), 90},
+        {"zero", busy(503, "0"), 0},
+        {"negative", busy(503, "-99999999999999999999999"), 0},
         {"503 without Retry-After", busy(503, {}), 0},
         {"500 with Retry-After", busy(500, "120"), 0},
         {"a date gone by", busy(503, "Wed, 23 Dec 2026 10:00:00 GMT"), 0},

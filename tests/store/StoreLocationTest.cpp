@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -91,6 +93,89 @@ TEST_F(StoreLocationTest, WithoutAnyDeliveredFileAWritableFolderIsUsedAsItIs)
     EXPECT_TRUE(location.deliveredFolder().isEmpty());
 }
 
+// A real SQLite file made by the given statements.
+void writeDatabase(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString &statement : statements)
+            ASSERT_TRUE(QSqlQuery(db).exec(statement)) << statement.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("made"));
+}
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+
+// A failed copy leaves a file that holds nothing of the user's: the next start
+// puts the delivered file in its place and says so. Anything of the user's stays.
+TEST_F(StoreLocationTest, ADatabaseThatHoldsNothingIsReplacedByTheDeliveredFile)
+{
+    const struct {
+        const char *name;
+        QStringList statements;   // none: the file has the bytes of `bytes`
+        QByteArray bytes;
+        bool replaced;
+    } cases[] = {
+        {"zero bytes", {}, "", true},
+        {"no tables", {QStringLiteral("pragma user_version = 7")}, {}, true},
+        {"tables of no rows, none rssid", {QStringLiteral("create table x (a)"), QStringLiteral("create table newrss (bt)")}, {}, true},
+        {"an empty rssid", {QStringLiteral("create table rssid (id integer primary key, lj text)")}, {}, false},
+        {"a row in another table", {QStringLiteral("create table x (a)"), QStringLiteral("insert into x values (1)")}, {}, false},
+        {"a row in a table of an odd name",
+         {QStringLiteral("create table \"odd \"\"name\" (a)"), QStringLiteral("insert into \"odd \"\"name\" values (1)")}, {}, false},
+        {"no database at all", {}, "the user's own", false},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString delivered = root.filePath(QStringLiteral("prefix/share/hongyuetai"));
+        writeFile(delivered + QStringLiteral("/rss.mdb"), "delivered");
+        QDir().mkpath(root.filePath(QStringLiteral("prefix/bin")));
+        const StoreLocation location = StoreLocation::choose(root.filePath(QStringLiteral("prefix/bin")),
+                                                             root.filePath(QStringLiteral("data")), delivered);
+        if (c.statements.isEmpty()) {
+            writeFile(location.databasePath(), c.bytes);
+        } else {
+            QDir().mkpath(location.folder());
+            writeDatabase(location.databasePath(), c.statements);
+        }
+        const QByteArray before = readFile(location.databasePath());
+        g_messages.clear();
+
+        EXPECT_TRUE(location.provide());
+        EXPECT_EQ(readFile(location.databasePath()), c.replaced ? QByteArray("delivered") : before);
+        EXPECT_EQ(g_messages.size(), c.replaced ? 1 : 0) << g_messages.join(u'\n').toStdString();
+        if (c.replaced && !g_messages.isEmpty()) {
+            EXPECT_TRUE(g_messages.first().contains(location.databasePath())) << g_messages.first().toStdString();
+        }
+        EXPECT_EQ(QDir(location.folder()).entryList(QDir::Files), QStringList{QStringLiteral("rss.mdb")});
+    }
+    qInstallMessageHandler(previous);
+}
+
+// An empty main file beside a write-ahead log may hold what the log has not
+// yet written back: it is the user's.
+TEST_F(StoreLocationTest, AnEmptyDatabaseWithALogBesideItIsKept)
+{
+    writeFile(at(QStringLiteral("prefix/share/hongyuetai/rss.mdb")), "delivered");
+    QDir().mkpath(at(QStringLiteral("prefix/bin")));
+    const StoreLocation location = StoreLocation::choose(at(QStringLiteral("prefix/bin")), at(QStringLiteral("data")),
+                                                         at(QStringLiteral("prefix/share/hongyuetai")));
+    writeFile(location.databasePath(), "");
+    writeFile(location.databasePath() + QStringLiteral("-wal"), "log");
+    EXPECT_TRUE(location.provide());
+    EXPECT_EQ(readFile(location.databasePath()), QByteArray());
+    EXPECT_EQ(readFile(location.databasePath() + QStringLiteral("-wal")), "log");
+}
 
 #ifdef Q_OS_UNIX
 // Rights only a user without root's show: a read-only installed file and a

@@ -266,3 +266,15 @@ TEST_F(HistoryQueryTest, TheDayIsFoundThroughTheIndexWhateverElseIsAsked)
         EXPECT_FALSE(steps.contains(QStringLiteral("SCAN newrss"))) << steps.toStdString();
     }
 }
+
+TEST_F(HistoryDayTest, FindsSlashedAndDottedDatesByTheirDay)
+{
+    ingest({
+        {QStringLiteral("slashed"), QStringLiteral("2026/12/24 08:00:00")},
+        {QStringLiteral("slashed day"), QStringLiteral("2026/12/24")},
+        {QStringLiteral("dotted"), QStringLiteral("2026.12.24")},
+        {QStringLiteral("another day"), QStringLiteral("2026/12/25 00:00")},
+    });
+    EXPECT_EQ(found({}, {}, QDate(2026, 12, 24)),
+              (QStringList{QStringLiteral("slashed"), QStringLiteral("slashed day"), QStringLiteral("dotted")}));
+}
