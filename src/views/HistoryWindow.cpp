@@ -6,6 +6,7 @@
 #include "skin/Skin.h"
 #include "store/HistoryQuery.h"
 #include "store/SourceTable.h"
+#include "views/DayEdit.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
@@ -22,16 +23,6 @@ namespace hyt {
 namespace {
 
 using Looks = WindowConventions;
-
-
-// The day box is one stop of Tab, not one per part of the date.
-class DayEdit : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
