@@ -104,6 +104,10 @@ void SourcesWindow::buildList()
     Looks::setUpReportList(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
+    Looks::clickRowsWithKeys(m_list, [this](QTreeWidgetItem *item) {
+        m_tickInThisClick = false;
+        sourceClicked(item, 0);
+    });
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); }});
     new SourceFetchTips(m_list, m_services.fetchLog);
 

@@ -318,6 +318,48 @@ TEST_F(SourcesWindowTest, ClickingARowShowsItsSourceAndClickingItsCheckBoxOnlyTi
     EXPECT_EQ(display.calls.size(), 2);
 }
 
+TEST_F(SourcesWindowTest, EnterAndSpaceOnTheSelectedRowShowItsSourceAsAClickDoes)
+{
+    const QString a = insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    const QString b = insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
+    open();
+    QTreeWidget *view = list();
+    view->setFocus();
+    // Nothing selected: no key shows anything.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(view, key);
+    EXPECT_TRUE(display.calls.isEmpty());
+
+    const struct {
+        Qt::Key move;
+        Qt::Key key;
+        QStringList shown;
+    } cases[] = {
+        {Qt::Key_Home, Qt::Key_Return, {QStringLiteral("http://127.0.0.1:9/a"), a, QStringLiteral("甲")}},
+        {Qt::Key_Down, Qt::Key_Space, {QStringLiteral("http://127.0.0.1:9/b"), b, QStringLiteral("乙")}},
+        {Qt::Key_Up, Qt::Key_Enter, {QStringLiteral("http://127.0.0.1:9/a"), a, QStringLiteral("甲")}},
+        {Qt::Key_Down, Qt::Key_Enter, {QStringLiteral("http://127.0.0.1:9/b"), b, QStringLiteral("乙")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        display.calls.clear();
+        QTest::keyClick(view, c.move);
+        QTest::keyClick(view, c.key);
+        settle();
+        ASSERT_EQ(display.calls.size(), 1);
+        EXPECT_EQ(display.calls.at(0), c.shown);
+    }
+    // Space shows and ticks nothing; Enter goes no further than the list.
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|0"));
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    // The row's tick stays on the keyboard, with Ctrl.
+    display.calls.clear();
+    QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|-1"));
+    EXPECT_TRUE(display.calls.isEmpty());
+}
+
 TEST_F(SourcesWindowTest, DeletingKeepsBuiltInSourcesAndRemovesOthers)
 {
     const struct {
