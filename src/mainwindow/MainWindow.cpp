@@ -103,7 +103,7 @@ void MainWindow::buildControls()
         if (m_services.others)
             m_services.others->showHistory();
     });
-    auto *command2 = new QPushButton(QStringLiteral("RSS源"), this);
+    auto *command2 = new QPushButton(QStringLiteral("&RSS源"), this);
     command2->setObjectName(QStringLiteral("Command2"));
     command2->setGeometry(Twips::rect(4320, 50, 855, 375));
     connect(command2, &QPushButton::clicked, this, [this] {
@@ -151,6 +151,7 @@ void MainWindow::buildList()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvItem"));
     m_list->setGeometry(Twips::rect(120, 480, 12675, 6855));
+    m_list->setAccessibleName(QStringLiteral("当前栏目"));
     Looks::setUpReportList(m_list);
     Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openItem(item->text(1)); });
 }

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -53,6 +54,14 @@ void WindowConventions::setTextColour(QWidget *widget, const QColor &colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
+}
+
+void WindowConventions::nameAfter(QWidget *control, const QLabel *label)
+{
+    QString name = label->text().trimmed();
+    while (name.endsWith(u':') || name.endsWith(u'：'))
+        name.chop(1);
+    control->setAccessibleName(name.trimmed());
 }
 
 void WindowConventions::setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -26,6 +27,9 @@ public:
     static inline const QColor kHoverRed{255, 0, 0};
 
     static void setTextColour(QWidget *widget, const QColor &colour);
+    // What a screen reader calls a control: the text of the label beside it,
+    // without its closing colon.
+    static void nameAfter(QWidget *control, const QLabel *label);
 
     // A report list: whole rows, one selected at a time, fixed columns of
     // their design widths (a width of 0 hides its column), no tree lines.

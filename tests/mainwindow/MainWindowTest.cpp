@@ -13,10 +13,12 @@
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -392,6 +394,20 @@ TEST_F(MainWindowTest, ButtonsAndAboutLabelOpenTheirWindows)
     QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
     QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label4")), Qt::LeftButton);
     EXPECT_EQ(others.calls, (QStringList{QStringLiteral("history"), QStringLiteral("sources"), QStringLiteral("about")}));
+}
+
+TEST_F(MainWindowTest, AltROpensTheSourcesWindowAndTheListHasAName)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    // The button shows itself pressed a moment, then clicks.
+    EXPECT_TRUE(waitUntil([&] { return !others.calls.isEmpty(); }));
+    EXPECT_EQ(others.calls, QStringList{QStringLiteral("sources")});
+    EXPECT_EQ(shownCaption(w.findChild<QPushButton *>(QStringLiteral("Command2"))->text()), QStringLiteral("RSS源"));
+    EXPECT_EQ(accessibleName(w.lvItem()), QStringLiteral("当前栏目"));
 }
 
 namespace {

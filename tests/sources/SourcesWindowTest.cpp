@@ -12,6 +12,7 @@
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -209,7 +210,7 @@ TEST_F(SourcesWindowTest, ControlsCarryTheirDesignNamesCaptionsAndPlaces)
         auto *widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->geometry(), c.place);
-        QString caption = widget->property("text").toString();
+        QString caption = shownCaption(widget->property("text").toString());
         if (qobject_cast<QLineEdit *>(widget))
             caption.clear();
         EXPECT_EQ(caption, c.caption);
@@ -358,6 +359,22 @@ TEST_F(SourcesWindowTest, EnterAndSpaceOnTheSelectedRowShowItsSourceAsAClickDoes
     settle();
     EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|-1"));
     EXPECT_TRUE(display.calls.isEmpty());
+}
+
+TEST_F(SourcesWindowTest, AltRPressesTheDeleteButtonAndEveryBoxAndListHasItsName)
+{
+    SourcesWindow &w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    boxes.answer = false;
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    // The button shows itself pressed a moment, then clicks.
+    EXPECT_TRUE(waitUntil([&] { return !boxes.asked.isEmpty(); }));
+    EXPECT_EQ(boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
+    const std::pair<const char *, const char16_t *> names[] = {
+        {"Text1", u"名 称"}, {"Text2", u"rss地址"}, {"ListRss", u"RSS源列表"}};
+    for (const auto &[control, name] : names)
+        EXPECT_EQ(accessibleName(this->control<QWidget>(control)), QString::fromUtf16(name)) << control;
 }
 
 TEST_F(SourcesWindowTest, DeletingKeepsBuiltInSourcesAndRemovesOthers)

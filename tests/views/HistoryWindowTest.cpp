@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 #include "skin/Skin.h"
 
 #include <QAbstractItemView>
@@ -379,6 +380,15 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     // What is no date leaves the day as it was.
     typeInto(QStringLiteral("昨天"), true);
     EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
+}
+
+TEST_F(HistoryWindowTest, EveryBoxAndTheListHaveTheirNames)
+{
+    window();
+    const std::pair<const char *, const char16_t *> names[] = {
+        {"Text1", u"标题"}, {"Combo1", u"RSS源"}, {"DTPicker1", u"日期"}, {"ListView1", u"查询结果"}};
+    for (const auto &[name, spoken] : names)
+        EXPECT_EQ(accessibleName(control<QWidget>(name)), QString::fromUtf16(spoken)) << name;
 }
 
 TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)
