@@ -342,14 +342,20 @@ TEST_F(PushButtonTest, CaptionSetAfterAttachIsShown)
     EXPECT_TRUE(sameImage(after, face(button, 0)));
 }
 
+QFont captionFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(12);
+    return font;
+}
+
 // An accelerator's "&" is not shown: the caption draws as without it, but for
 // the underline under the marked letter.
 TEST(ButtonFacesTest, AnAmpersandOnlyUnderlinesTheLetterAfterIt)
 {
     const SkinBitmaps skins = BuildSkinBitmaps();
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(12);
+    const QFont font = captionFont();
     // The sources window's delete button, at its size.
     const ButtonLook plain{QSize(89, 25), 1, QStringLiteral("删除当前RSS源"), font, false};
     ButtonLook marked = plain;
@@ -379,9 +385,7 @@ TEST(ButtonFacesTest, AnAmpersandOnlyUnderlinesTheLetterAfterIt)
 TEST(ButtonFacesTest, AtScaleTwoSkinPixelsAreLogicalAndTheCaptionIsDrawnAtDevicePixels)
 {
     const SkinBitmaps skins = BuildSkinBitmaps();
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(12);
+    const QFont font = captionFont();
     const ButtonLook one{QSize(75, 25), 1, QStringLiteral("查询"), font, false};
     ButtonLook two = one;
     two.pixelRatio = 2;
