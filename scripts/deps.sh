@@ -9,7 +9,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
-  xvfb icewm x11-utils xauth fonts-wqy-zenhei
+  xvfb icewm x11-utils xauth xdotool fonts-wqy-zenhei
   dpkg-dev file
   "$@"
 )

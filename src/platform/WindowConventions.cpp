@@ -14,6 +14,8 @@ namespace {
 
 // Keys on the selected row do what a mouse does on it, and go no further: a
 // dialog's default button does not take Enter too, nor the row's check box Space.
+// With Space the row that has the focus mark is chosen too, as Space chooses it
+// in any list.
 class KeysActOnRow : public QObject {
 public:
     KeysActOnRow(QTreeWidget *list, bool space, std::function<void(QTreeWidgetItem *)> act)
@@ -35,7 +37,12 @@ protected:
         const bool space = m_space && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
         if (!enter && !space)
             return false;
-        const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+        QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+        // The row with the focus mark, which the list gave on taking the focus, counts as chosen.
+        if (selected.isEmpty() && m_space && m_list->currentItem()) {
+            m_list->currentItem()->setSelected(true);
+            selected = m_list->selectedItems();
+        }
         if (!selected.isEmpty())
             m_act(selected.first());
         return true;

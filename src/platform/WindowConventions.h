@@ -36,7 +36,8 @@ public:
     static void setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns = {});
     // A double-click on a row, or Enter on the selected row, opens it.
     static void openRowsWith(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open);
-    // Enter or Space (without a modifier) on the selected row does what a click on it does.
+    // Enter or Space (without a modifier) on the selected row, or on the row
+    // with the focus mark when none is selected, does what a click on it does.
     static void clickRowsWithKeys(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> click);
 
     // A modeless window with a fixed dialog border, a close box only and no

@@ -14,6 +14,7 @@
 #include "support/SkinProbe.h"
 #include "support/ShownCaption.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -323,13 +324,19 @@ TEST_F(SourcesWindowTest, EnterAndSpaceOnTheSelectedRowShowItsSourceAsAClickDoes
 {
     const QString a = insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
     const QString b = insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
-    open();
+    SourcesWindow &w = open();
     QTreeWidget *view = list();
-    view->setFocus();
-    // Nothing selected: no key shows anything.
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space})
-        QTest::keyClick(view, key);
-    EXPECT_TRUE(display.calls.isEmpty());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Reached with Tab, the list marks its first row without selecting it: Space chooses and shows it.
+    control<QWidget>("Check1")->setFocus();
+    while (QApplication::focusWidget() != view)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(view->selectedItems().isEmpty());
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_EQ(display.calls.size(), 1);
+    EXPECT_EQ(display.calls.at(0).at(0), QStringLiteral("http://127.0.0.1:9/a"));
+    EXPECT_TRUE(row(0)->isSelected());
 
     const struct {
         Qt::Key move;
