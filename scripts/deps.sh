@@ -9,7 +9,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
-  xvfb icewm openbox trayer x11-utils xauth fonts-wqy-zenhei
+  xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
   dpkg-dev file lintian appstream desktop-file-utils
   python3-h2 openssl
   "$@"

@@ -37,6 +37,7 @@ constexpr LinkLabelPlace kLabel3[] = {
     {u"淘宝特卖", 5400, 855}, {u"商城导航", 6600, 855}, {u"天猫商城", 7800, 855},
     {u"购物客", 11400, 735},  {u"女装频道", 9000, 855}, {u"男装频道", 10200, 855},
 };
+constexpr std::size_t kLabel3LeftToRight[] = {0, 1, 2, 4, 5, 3};
 
 
 } // namespace
@@ -93,6 +94,8 @@ void MainWindow::buildControls()
     m_label1->setFont(label2->font());
     // What the caption was to open was never settled; the opener refuses an empty link.
     connect(m_label1, &LinkLabel::clicked, this, [this] { OpenLink(QString()); });
+    // It opens nothing, so it is no stop of Tab.
+    m_label1->setFocusPolicy(Qt::NoFocus);
 
     auto *command3 = new QPushButton(QStringLiteral("历史记录"), this);
     command3->setObjectName(QStringLiteral("Command3"));
@@ -101,7 +104,7 @@ void MainWindow::buildControls()
         if (m_services.others)
             m_services.others->showHistory();
     });
-    auto *command2 = new QPushButton(QStringLiteral("RSS源"), this);
+    auto *command2 = new QPushButton(QStringLiteral("&RSS源"), this);
     command2->setObjectName(QStringLiteral("Command2"));
     command2->setGeometry(Twips::rect(4320, 50, 855, 375));
     connect(command2, &QPushButton::clicked, this, [this] {
@@ -123,6 +126,13 @@ void MainWindow::buildControls()
         if (m_services.others)
             m_services.others->showAbout();
     });
+    // Tab takes the links as they read, left to right, after the buttons.
+    QWidget *previous = command2;
+    for (std::size_t i : kLabel3LeftToRight) {
+        QWidget::setTabOrder(previous, m_label3[i]);
+        previous = m_label3[i];
+    }
+    QWidget::setTabOrder(previous, label4);
 
     buildList();
 
@@ -142,6 +152,7 @@ void MainWindow::buildList()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvItem"));
     m_list->setGeometry(Twips::rect(120, 480, 12675, 6855));
+    m_list->setAccessibleName(QStringLiteral("当前栏目"));
     Looks::setUpReportList(m_list);
     Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openItem(item->text(1)); });
 }

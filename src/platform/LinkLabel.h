@@ -7,7 +7,9 @@ namespace hyt {
 
 // A label that reads as a link, its caption plain text: "宋体" 10.5 pt underlined, the link cursor, a
 // click signal and a hover signal. The pointer's moves over it stay with it,
-// so the surface beneath sees only moves over its bare parts.
+// so the surface beneath sees only moves over its bare parts. It is a stop of
+// Tab, marked by the style's focus frame while it has the focus, and Enter or
+// Space there is a click.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace hyt

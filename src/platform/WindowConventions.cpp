@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -11,14 +12,17 @@ namespace hyt {
 
 namespace {
 
-// Enter on the selected row does what a double-click does, and goes no further:
-// a dialog's default button does not take it too.
-class EnterOpensRow : public QObject {
+// Keys on the selected row do what a mouse does on it, and go no further: a
+// dialog's default button does not take Enter too, nor the row's check box Space.
+// With Space the row that has the focus mark is chosen too, as Space chooses it
+// in any list.
+class KeysActOnRow : public QObject {
 public:
-    EnterOpensRow(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open)
+    KeysActOnRow(QTreeWidget *list, bool space, std::function<void(QTreeWidgetItem *)> act)
         : QObject(list)
         , m_list(list)
-        , m_open(std::move(open))
+        , m_space(space)
+        , m_act(std::move(act))
     {
         list->installEventFilter(this);
     }
@@ -28,18 +32,26 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool space = m_space && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+        if (!enter && !space)
             return false;
-        const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+        QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+        // The row with the focus mark, which the list gave on taking the focus, counts as chosen.
+        if (selected.isEmpty() && m_space && m_list->currentItem()) {
+            m_list->currentItem()->setSelected(true);
+            selected = m_list->selectedItems();
+        }
         if (!selected.isEmpty())
-            m_open(selected.first());
+            m_act(selected.first());
         return true;
     }
 
 private:
     QTreeWidget *m_list;
-    std::function<void(QTreeWidgetItem *)> m_open;
+    bool m_space;
+    std::function<void(QTreeWidgetItem *)> m_act;
 };
 
 } // namespace
@@ -49,6 +61,14 @@ void WindowConventions::setTextColour(QWidget *widget, const QColor &colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
+}
+
+void WindowConventions::nameAfter(QWidget *control, const QLabel *label)
+{
+    QString name = label->text().trimmed();
+    while (name.endsWith(u':') || name.endsWith(u'：'))
+        name.chop(1);
+    control->setAccessibleName(name.trimmed());
 }
 
 void WindowConventions::setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns)
@@ -70,7 +90,12 @@ void WindowConventions::openRowsWith(QTreeWidget *list, std::function<void(QTree
         if (item)
             open(item);
     });
-    new EnterOpensRow(list, std::move(open));
+    new KeysActOnRow(list, false, std::move(open));
+}
+
+void WindowConventions::clickRowsWithKeys(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> click)
+{
+    new KeysActOnRow(list, true, std::move(click));
 }
 
 void WindowConventions::makeToolWindow(QWidget *window)

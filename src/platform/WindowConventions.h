@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -26,12 +27,18 @@ public:
     static inline const QColor kHoverRed{255, 0, 0};
 
     static void setTextColour(QWidget *widget, const QColor &colour);
+    // What a screen reader calls a control: the text of the label beside it,
+    // without its closing colon.
+    static void nameAfter(QWidget *control, const QLabel *label);
 
     // A report list: whole rows, one selected at a time, fixed columns of
     // their design widths (a width of 0 hides its column), no tree lines.
     static void setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns = {});
     // A double-click on a row, or Enter on the selected row, opens it.
     static void openRowsWith(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open);
+    // Enter or Space (without a modifier) on the selected row, or on the row
+    // with the focus mark when none is selected, does what a click on it does.
+    static void clickRowsWithKeys(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> click);
 
     // A modeless window with a fixed dialog border, a close box only and no
     // taskbar button, on Windows and on the X11 desktops alike.

@@ -76,16 +76,6 @@ int moveState(const QComboBox &combo, const QPoint &pos, Qt::MouseButtons button
     return (buttons & Qt::LeftButton) ? Pressed : Hot;
 }
 
-// The button's look from what Qt tells a control that is not a combo box.
-int optionState(const QStyleOptionComplex &option)
-{
-    if (!(option.activeSubControls & QStyle::SC_ComboBoxArrow))
-        return Normal;
-    if (option.state & QStyle::State_Sunken)
-        return Pressed;
-    return (option.state & QStyle::State_MouseOver) ? Hot : Normal;
-}
-
 void drawButton(QPainter &painter, const QRect &control, int state, bool enabled, int v)
 {
     const QRect zone(control.right() + 1 - v - 2, control.top() + 1, v + 1, control.height() - 2);
@@ -294,7 +284,7 @@ bool ComboBoxHandler::drawComplexControl(QStyle::ComplexControl control, const Q
                                          QPainter *painter, const QWidget *widget, const SkinStyle &style) const
 {
     const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
-    if (control != QStyle::CC_ComboBox || !combo || !SkinEngine::stateOf(widget))
+    if (control != QStyle::CC_ComboBox || !combo || !isCombo(widget))
         return false;
     const QRect &r = option->rect;
     const bool enabled = option->state & QStyle::State_Enabled;
@@ -306,8 +296,7 @@ bool ComboBoxHandler::drawComplexControl(QStyle::ComplexControl control, const Q
             FrameBox(*painter, r.x(), r.y(), r.width(), r.height(), QColor::fromRgb(FrameColour(enabled)));
     }
     if (option->subControls & QStyle::SC_ComboBoxArrow) {
-        const int state = isCombo(widget) ? SkinEngine::stateOf(widget)->get(SkinValue::OldState) : optionState(*option);
-        drawButton(*painter, r, state, enabled, buttonWidth(widget, style));
+        drawButton(*painter, r, SkinEngine::stateOf(widget)->get(SkinValue::OldState), enabled, buttonWidth(widget, style));
     }
     painter->restore();
     return true;
@@ -327,7 +316,7 @@ std::optional<QRect> ComboBoxHandler::subControlRect(QStyle::ComplexControl cont
                                                      QStyle::SubControl subControl, const QWidget *widget,
                                                      const SkinStyle &style) const
 {
-    if (control != QStyle::CC_ComboBox || !option || !SkinEngine::stateOf(widget))
+    if (control != QStyle::CC_ComboBox || !option || !isCombo(widget))
         return std::nullopt;
     const QRect &r = option->rect;
     const int v = buttonWidth(widget, style);

@@ -6,8 +6,8 @@ class QComboBox;
 
 namespace hyt {
 
-// Combo boxes, the date box (which Qt draws as a combo box) and the combo's
-// drop-down list. The field is white in a flat frame (#54A5D5, #A4CFE9
+// Combo boxes and the combo's drop-down list. The date box, which Qt draws as
+// a combo box too, is no combo: it keeps its own button (FrameHandler). The field is white in a flat frame (#54A5D5, #A4CFE9
 // disabled); the drop-down button is the zone v + 1 wide at the right end
 // inside the frame (v the base style's scroll bar width): white in state 0,
 // the hot or pressed face from the combo parts in 1 and 2, with the arrow.
@@ -20,7 +20,7 @@ namespace hyt {
 // combo, and give 0 as the combo's own moves outside the button do; a press
 // there leaves the button as it is. The combo hears no leave while its list is
 // open, so when the list closes the state is taken again from the mouse's
-// place. The date box, not a combo box, shows the button state Qt gives it.
+// place.
 //
 // The drop-down list paints itself, then gets the flat frame and a white ring;
 // its edge is two pixels wide, so that the ring is not under its rows.

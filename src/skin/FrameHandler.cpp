@@ -6,6 +6,7 @@
 #include "skin/SkinStyle.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
@@ -15,6 +16,9 @@
 namespace hyt {
 
 namespace {
+
+// A date picker's client edge, as wide as a text box's.
+constexpr int DateBoxEdge = 2;
 
 bool sunkenShape(const QStyleOptionFrame &frame)
 {
@@ -77,6 +81,8 @@ bool FrameHandler::drawControl(QStyle::ControlElement element, const QStyleOptio
 bool FrameHandler::drawComplexControl(QStyle::ComplexControl control, const QStyleOptionComplex *option,
                                       QPainter *painter, const QWidget *widget, const SkinStyle &style) const
 {
+    if (control == QStyle::CC_ComboBox)
+        return drawDateBox(option, painter, widget, style);
     const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
     if (control != QStyle::CC_SpinBox || !spin || !spin->frame || !SkinEngine::stateOf(widget))
         return false;
@@ -85,6 +91,21 @@ bool FrameHandler::drawComplexControl(QStyle::ComplexControl control, const QSty
     const int edge = style.baseStyle()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, option, widget);
     drawFlatEdge(*painter, option->rect, std::min(edge, 1), option->state & QStyle::State_Enabled,
                  option->palette.color(QPalette::Base));
+    return true;
+}
+
+// The date box belongs to no group: its button, separator and arrow are the
+// base style's, and only its sunken edge turns flat.
+bool FrameHandler::drawDateBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget,
+                               const SkinStyle &style)
+{
+    const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (!box || qobject_cast<const QComboBox *>(widget) || !SkinEngine::stateOf(widget))
+        return false;
+    style.baseStyle()->drawComplexControl(QStyle::CC_ComboBox, option, painter, widget);
+    if (box->frame)
+        drawFlatEdge(*painter, option->rect, DateBoxEdge, option->state & QStyle::State_Enabled,
+                     option->palette.color(QPalette::Base));
     return true;
 }
 

@@ -11,8 +11,9 @@ namespace hyt {
 // scroll bars lie inside the edge and are not counted.
 //
 // Sunken edges on Qt: line edits with a frame, frames of a sunken panel shape
-// (list and tree views, text areas, sunken boxes) and spin boxes. Combo boxes
-// and the date box get theirs from the combo family.
+// (list and tree views, text areas, sunken boxes), spin boxes and the date
+// box, which keeps the base style's button inside two rings. Combo boxes get
+// theirs from the combo family.
 class FrameHandler : public SkinHandler {
 public:
     bool drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
@@ -24,6 +25,10 @@ public:
 
     // The frame and rings l = 1 … edge, each l pixels in from the box's sides.
     static void drawFlatEdge(QPainter &painter, const QRect &box, int edge, bool enabled, const QColor &background);
+
+private:
+    static bool drawDateBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget,
+                            const SkinStyle &style);
 };
 
 } // namespace hyt

@@ -238,7 +238,8 @@ void DrawTextBox(QPainter &painter, const QString &text, int x, int y, int width
     const int mnemonic = (format & TextNoPrefix) ? 0 : Qt::TextShowMnemonic;
     flags |= mnemonic;
     QString shown = text;
-    if (format & TextEndEllipsis)
+    // An accelerator's mark takes no room: a caption that fits without it is not cut.
+    if ((format & TextEndEllipsis) && painter.fontMetrics().size(Qt::TextSingleLine | mnemonic, text).width() > width)
         shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, width, mnemonic);
     painter.drawText(QRect(x, y, width, height), flags, shown);
 }

@@ -78,10 +78,12 @@ SourcesWindow::~SourcesWindow()
 
 void SourcesWindow::buildAddRow()
 {
-    place(new QLabel(QStringLiteral("名 称:"), this), "Label1", Twips::rect(240, 350, 615, 255));
+    auto *label1 = place(new QLabel(QStringLiteral("名 称:"), this), "Label1", Twips::rect(240, 350, 615, 255));
     m_text1 = place(new QLineEdit(this), "Text1", Twips::rect(840, 195, 1815, 375));
-    place(new QLabel(QStringLiteral("rss地址:"), this), "Label2", Twips::rect(2760, 315, 735, 255));
+    Looks::nameAfter(m_text1, label1);
+    auto *label2 = place(new QLabel(QStringLiteral("rss地址:"), this), "Label2", Twips::rect(2760, 315, 735, 255));
     m_text2 = place(new QLineEdit(this), "Text2", Twips::rect(3600, 195, 2535, 375));
+    Looks::nameAfter(m_text2, label2);
     m_check1 = place(new QCheckBox(QStringLiteral("更新"), this), "Check1", Twips::rect(6240, 270, 735, 255));
     m_check1->setChecked(true);
     m_command1 = place(new QPushButton(QStringLiteral("添加"), this), "Command1", Twips::rect(7080, 120, 975, 495));
@@ -102,14 +104,19 @@ void SourcesWindow::buildAddRow()
 void SourcesWindow::buildList()
 {
     m_list = place(new QTreeWidget(this), "ListRss", Twips::rect(120, 960, 8055, 4815));
+    m_list->setAccessibleName(QStringLiteral("RSS源列表"));
     Looks::setUpReportList(m_list, {{u"名称", 3000}, {u"链接", 5000}, {u"更新", 0}, {u"id", 0}});
     connect(m_list, &QTreeWidget::itemChanged, this, &SourcesWindow::sourceTicked);
     connect(m_list, &QTreeWidget::itemClicked, this, &SourcesWindow::sourceClicked);
+    Looks::clickRowsWithKeys(m_list, [this](QTreeWidgetItem *item) {
+        m_tickInThisClick = false;
+        sourceClicked(item, 0);
+    });
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); },
                           m_services.reader ? &m_services.reader->worker() : nullptr});
     new SourceFetchTips(m_list, m_services.fetchLog);
 
-    auto *command2 = place(new QPushButton(QStringLiteral("删除当前RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
+    auto *command2 = place(new QPushButton(QStringLiteral("删除当前&RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
     command2->setAutoDefault(false);
     connect(command2, &QPushButton::clicked, this, &SourcesWindow::deleteSelected);
 }

@@ -8,6 +8,7 @@
 #include "store/HistoryQuery.h"
 #include "store/HistorySearch.h"
 #include "store/SourceTable.h"
+#include "views/DayEdit.h"
 #include "views/ItemOpener.h"
 
 #include <QComboBox>
@@ -26,16 +27,6 @@ namespace hyt {
 namespace {
 
 using Looks = WindowConventions;
-
-
-// The day box is one stop of Tab, not one per part of the date.
-class DayEdit : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
@@ -72,24 +63,27 @@ HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::buildControls()
 {
-    label(this, "Label2", QStringLiteral("标题:"), Twips::rect(240, 240, 495, 255));
+    QLabel *title = label(this, "Label2", QStringLiteral("标题:"), Twips::rect(240, 240, 495, 255));
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(Twips::rect(840, 120, 2055, 350));
+    Looks::nameAfter(m_text1, title);
 
-    label(this, "Label3", QStringLiteral("RSS源:"), Twips::rect(3120, 240, 615, 255));
+    QLabel *source = label(this, "Label3", QStringLiteral("RSS源:"), Twips::rect(3120, 240, 615, 255));
     m_combo1 = new QComboBox(this);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setGeometry(Twips::rect(3720, 160, 1695, 300));
+    Looks::nameAfter(m_combo1, source);
     m_combo1->setEditable(true);
     // What the user types is a search, not a new entry, and is not completed.
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->setCompleter(nullptr);
 
-    label(this, "Label1", QStringLiteral("日期:"), Twips::rect(5640, 225, 495, 255));
+    QLabel *day = label(this, "Label1", QStringLiteral("日期:"), Twips::rect(5640, 225, 495, 255));
     m_dtPicker1 = new DayEdit(QDate::currentDate(), this);
     m_dtPicker1->setObjectName(QStringLiteral("DTPicker1"));
     m_dtPicker1->setGeometry(Twips::rect(6240, 120, 1695, 350));
+    Looks::nameAfter(m_dtPicker1, day);
     m_dtPicker1->setCalendarPopup(true);
     m_dtPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 
@@ -114,6 +108,7 @@ void HistoryWindow::buildList()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(120, 600, 9375, 5535));
+    m_list->setAccessibleName(QStringLiteral("查询结果"));
     Looks::setUpReportList(m_list, {{u"标题", 4500}, {u"链接", 2000}, {u"作者", 1000}, {u"日期", 1500}});
     Looks::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 }

@@ -56,10 +56,11 @@ void LatestNewsPopup::buildControls()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setGeometry(Twips::rect(0, 840, 6015, 5295));
+    m_list->setAccessibleName(QStringLiteral("最新资讯"));
     WindowConventions::setUpReportList(m_list);
     WindowConventions::openRowsWith(m_list, [this](QTreeWidgetItem *item) { openRow(item); });
 
-    m_command1 = new QPushButton(QStringLiteral("查询历史记录●RSS源添加查看"), this);
+    m_command1 = new QPushButton(QStringLiteral("查询历史记录●&RSS源添加查看"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(Twips::rect(1560, 6120, 2655, 375));
     m_command1->setAutoDefault(false);

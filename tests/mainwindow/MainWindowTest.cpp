@@ -13,13 +13,18 @@
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace hyt;
 using namespace hyt::test;
@@ -391,6 +396,20 @@ TEST_F(MainWindowTest, ButtonsAndAboutLabelOpenTheirWindows)
     EXPECT_EQ(others.calls, (QStringList{QStringLiteral("history"), QStringLiteral("sources"), QStringLiteral("about")}));
 }
 
+TEST_F(MainWindowTest, AltROpensTheSourcesWindowAndTheListHasAName)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    // The button shows itself pressed a moment, then clicks.
+    EXPECT_TRUE(waitUntil([&] { return !others.calls.isEmpty(); }));
+    EXPECT_EQ(others.calls, QStringList{QStringLiteral("sources")});
+    EXPECT_EQ(shownCaption(w.findChild<QPushButton *>(QStringLiteral("Command2"))->text()), QStringLiteral("RSS源"));
+    EXPECT_EQ(accessibleName(w.lvItem()), QStringLiteral("当前栏目"));
+}
+
 namespace {
 
 LinkLabel *label3(MainWindow &w, int index)
@@ -421,6 +440,71 @@ TEST_F(MainWindowTest, EachLinkLabelOpensItsOwnLink)
     for (const QString &link : labelLinks)
         expected << QUrl(link);
     EXPECT_EQ(shell.opened, expected);
+}
+
+TEST_F(MainWindowTest, TabTakesTheLinksLeftToRightAndEnterOrSpaceOpensThem)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.findChild<QWidget *>(QStringLiteral("Command2"))->setFocus();
+    const struct {
+        const char *stop;
+        Qt::Key key;
+        int link;   // -1: the about box
+    } stops[] = {
+        {"Label3(0)", Qt::Key_Return, 0}, {"Label3(1)", Qt::Key_Space, 1}, {"Label3(2)", Qt::Key_Enter, 2},
+        {"Label3(4)", Qt::Key_Return, 4}, {"Label3(5)", Qt::Key_Space, 5}, {"Label3(3)", Qt::Key_Return, 3},
+        {"Label4", Qt::Key_Space, -1},
+    };
+    for (const auto &s : stops) {
+        SCOPED_TRACE(s.stop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->objectName(), QLatin1String(s.stop));
+        shell.opened.clear();
+        others.calls.clear();
+        QTest::keyClick(focus, s.key);
+        if (s.link < 0) {
+            EXPECT_EQ(others.calls, QStringList{QStringLiteral("about")});
+            EXPECT_TRUE(shell.opened.isEmpty());
+        } else {
+            EXPECT_EQ(shell.opened, QList<QUrl>{QUrl(labelLinks[s.link])});
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ALinkWithTheFocusWearsAFocusMark)
+{
+    MainWindow &w = window();
+    w.Load();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget *about = w.findChild<QWidget *>(QStringLiteral("Label4"));
+    QWidget *button = w.findChild<QWidget *>(QStringLiteral("Command3"));
+    for (QWidget *label : {static_cast<QWidget *>(label3(w, 0)), about}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        button->setFocus();
+        const QImage plain = label->grab().toImage();
+        label->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(label->hasFocus());
+        const QImage marked = label->grab().toImage();
+        // The mark runs round the label's edge.
+        int edge = 0;
+        int marks = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                if (x > 0 && y > 0 && x < plain.width() - 1 && y < plain.height() - 1)
+                    continue;
+                ++edge;
+                marks += plain.pixel(x, y) != marked.pixel(x, y);
+            }
+        EXPECT_GT(marks, edge / 2) << marks << " of " << edge;
+        button->setFocus();
+        EXPECT_EQ(label->grab().toImage(), plain);
+    }
 }
 
 TEST_F(MainWindowTest, HoveredLinkLabelsStayRedUntilTheMouseCrossesTheBareSurface)

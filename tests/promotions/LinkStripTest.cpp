@@ -220,3 +220,29 @@ TEST_F(LinkStripTest, AClickOpensTheLabelsOwnWebLink)
     EXPECT_EQ(shell.opened, (QList<QUrl>{QUrl(QStringLiteral("https://fixed.example/2")),
                                          QUrl(QStringLiteral("https://shop.example/4"))}));
 }
+
+TEST_F(LinkStripTest, TabTakesEveryLinkAndSpaceOrEnterOpensIt)
+{
+    LinkStrip &s = strip();
+    s.show();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    label(s, "Label1", 0)->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached;
+    for (int i = 0; i < 12; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        reached << focus;
+        QTest::keyClick(focus, i % 2 ? Qt::Key_Space : Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QList<QWidget *> links;
+    for (QLabel *l : all(s))
+        links << l;
+    EXPECT_EQ(reached, links);
+    QList<QUrl> expected;
+    for (int i = 0; i < 4; ++i)
+        expected << QUrl(QStringLiteral("https://fixed.example/%1").arg(i));
+    for (int i = 0; i < 8; ++i)
+        expected << QUrl(QStringLiteral("https://builtin.example/%1").arg(i));
+    EXPECT_EQ(shell.opened, expected);
+}

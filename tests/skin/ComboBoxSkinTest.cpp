@@ -169,17 +169,53 @@ TEST_F(ComboBoxSkinTest, ReleaseOverTheComboLeavesItHotAndMovesAndResizesNormal)
     EXPECT_EQ(value(combo, "OLDSTATE"), 0);
 }
 
-TEST_F(ComboBoxSkinTest, DateBoxGetsTheSameFlatFrame)
+TEST_F(ComboBoxSkinTest, DateBoxKeepsItsOwnButtonInsideTheFlatFrame)
 {
-    auto *date = window.add(new QDateEdit(QDate(2026, 12, 24)), QRect(150, 20, 113, 23));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const auto makeDate = [](QWidget *parent) {
+        auto *date = new QDateEdit(QDate(2026, 12, 24), parent);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setGeometry(QRect(150, 20, 113, 23));
+        // Compared without focus, which the base style marks on its frame.
+        date->setFocusPolicy(Qt::NoFocus);
+        return date;
+    };
+    QDateEdit *date = makeDate(window.widget());
     date->show();
+    // The same box outside any skinned window: what the base style paints.
+    QWidget plain;
+    plain.resize(300, 60);
+    QDateEdit *own = makeDate(&plain);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+
     const QImage image = shot(date);
-    EXPECT_PIXEL(image, 0, 0, BorderColour);
-    EXPECT_PIXEL(image, date->width() - 1, date->height() - 1, BorderColour);
-    EXPECT_PIXEL(image, 1, 1, SkinWhite);
-    EXPECT_PIXEL(image, date->width() - 2, 2, SkinWhite);
+    const QImage native = shot(own);
+    const int w = date->width();
+    const int h = date->height();
+    for (const QPoint &p : {QPoint(0, 0), QPoint(w - 1, h - 1), QPoint(w - 1, h / 2), QPoint(0, h / 2)})
+        EXPECT_PIXEL(image, p.x(), p.y(), BorderColour);
+    // Two rings in the field's colour, over the button's ends as well.
+    for (const QPoint &p : {QPoint(1, 1), QPoint(2, 2), QPoint(w - 2, h / 2), QPoint(w - 3, h / 2), QPoint(w - 10, h - 3)})
+        EXPECT_PIXEL(image, p.x(), p.y(), SkinWhite);
+    // Inside them, pixel for pixel the base style's box: its grey button, separator and arrow.
+    const QRect inside(3, 3, w - 6, h - 6);
+    EXPECT_EQ(image.copy(inside), native.copy(inside));
+    // Not the combo's button: the skin's white zone and its arrow colour are nowhere in it.
+    const QImage zone = image.copy(w - v - 2, 3, v + 1 - 2, h - 6);
+    int white = 0;
+    int skinArrow = 0;
+    for (int y = 0; y < zone.height(); ++y)
+        for (int x = 0; x < zone.width(); ++x) {
+            white += (zone.pixel(x, y) & 0xFFFFFF) == (SkinWhite & 0xFFFFFF);
+            skinArrow += (zone.pixel(x, y) & 0xFFFFFF) == 0x19555F;
+        }
+    EXPECT_LT(white, zone.width() * zone.height() / 4);
+    EXPECT_EQ(skinArrow, 0);
+    // Hover and press are the base style's too: the skin keeps no state for it.
+    QTest::mouseMove(date, QPoint(w - 8, h / 2));
+    EXPECT_FALSE(date->property("OLDSTATE").isValid());
+
     date->setEnabled(false);
     EXPECT_PIXEL(shot(date), 0, 0, DisabledBorderColour);
 }

@@ -342,12 +342,50 @@ TEST_F(PushButtonTest, CaptionSetAfterAttachIsShown)
     EXPECT_TRUE(sameImage(after, face(button, 0)));
 }
 
-TEST(ButtonFacesTest, AtScaleTwoSkinPixelsAreLogicalAndTheCaptionIsDrawnAtDevicePixels)
+QFont captionFont()
 {
-    const SkinBitmaps skins = BuildSkinBitmaps();
     QFont font;
     font.setFamilies({QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(12);
+    return font;
+}
+
+// An accelerator's "&" is not shown: the caption draws as without it, but for
+// the underline under the marked letter.
+TEST(ButtonFacesTest, AnAmpersandOnlyUnderlinesTheLetterAfterIt)
+{
+    const SkinBitmaps skins = BuildSkinBitmaps();
+    const QFont font = captionFont();
+    // The sources window's delete button, at its size.
+    const ButtonLook plain{QSize(89, 25), 1, QStringLiteral("删除当前RSS源"), font, false};
+    ButtonLook marked = plain;
+    marked.caption = QStringLiteral("删除当前&RSS源");
+    const auto without = RenderButtonFaces(plain, skins.buttonFaces);
+    const auto with = RenderButtonFaces(marked, skins.buttonFaces);
+    const QFontMetrics metrics(font);
+    const int letter = metrics.horizontalAdvance(QStringLiteral("R"));
+    for (int state = 0; state < 4; ++state) {
+        SCOPED_TRACE(state);
+        const QImage &a = without[size_t(state)];
+        const QImage &b = with[size_t(state)];
+        QRect changed;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(changed.isEmpty());
+        // One line, under the text, as wide as about one letter.
+        EXPECT_LE(changed.height(), 2);
+        EXPECT_GE(changed.top(), (25 + metrics.ascent() - metrics.descent()) / 2 - 1);
+        EXPECT_GE(changed.width(), letter - 2);
+        EXPECT_LE(changed.width(), letter + 2);
+    }
+}
+
+TEST(ButtonFacesTest, AtScaleTwoSkinPixelsAreLogicalAndTheCaptionIsDrawnAtDevicePixels)
+{
+    const SkinBitmaps skins = BuildSkinBitmaps();
+    const QFont font = captionFont();
     const ButtonLook one{QSize(75, 25), 1, QStringLiteral("查询"), font, false};
     ButtonLook two = one;
     two.pixelRatio = 2;

@@ -14,7 +14,9 @@
 #include "support/TrustedTestAuthority.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -223,7 +225,7 @@ TEST_F(SourcesWindowTest, ControlsCarryTheirDesignNamesCaptionsAndPlaces)
         auto *widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->geometry(), c.place);
-        QString caption = widget->property("text").toString();
+        QString caption = shownCaption(widget->property("text").toString());
         if (qobject_cast<QLineEdit *>(widget))
             caption.clear();
         EXPECT_EQ(caption, c.caption);
@@ -330,6 +332,70 @@ TEST_F(SourcesWindowTest, ClickingARowShowsItsSourceAndClickingItsCheckBoxOnlyTi
     // The next plain click shows again.
     clickAt(row(0), false);
     EXPECT_EQ(display.calls.size(), 2);
+}
+
+TEST_F(SourcesWindowTest, EnterAndSpaceOnTheSelectedRowShowItsSourceAsAClickDoes)
+{
+    const QString a = insertSource(QStringLiteral("甲"), QStringLiteral("http://127.0.0.1:9/a"), -1);
+    const QString b = insertSource(QStringLiteral("乙"), QStringLiteral("http://127.0.0.1:9/b"), 0);
+    SourcesWindow &w = open();
+    QTreeWidget *view = list();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Reached with Tab, the list marks its first row without selecting it: Space chooses and shows it.
+    control<QWidget>("Check1")->setFocus();
+    while (QApplication::focusWidget() != view)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(view->selectedItems().isEmpty());
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_EQ(display.calls.size(), 1);
+    EXPECT_EQ(display.calls.at(0).at(0), QStringLiteral("http://127.0.0.1:9/a"));
+    EXPECT_TRUE(row(0)->isSelected());
+
+    const struct {
+        Qt::Key move;
+        Qt::Key key;
+        QStringList shown;
+    } cases[] = {
+        {Qt::Key_Home, Qt::Key_Return, {QStringLiteral("http://127.0.0.1:9/a"), a, QStringLiteral("甲")}},
+        {Qt::Key_Down, Qt::Key_Space, {QStringLiteral("http://127.0.0.1:9/b"), b, QStringLiteral("乙")}},
+        {Qt::Key_Up, Qt::Key_Enter, {QStringLiteral("http://127.0.0.1:9/a"), a, QStringLiteral("甲")}},
+        {Qt::Key_Down, Qt::Key_Enter, {QStringLiteral("http://127.0.0.1:9/b"), b, QStringLiteral("乙")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        display.calls.clear();
+        QTest::keyClick(view, c.move);
+        QTest::keyClick(view, c.key);
+        settle();
+        ASSERT_EQ(display.calls.size(), 1);
+        EXPECT_EQ(display.calls.at(0), c.shown);
+    }
+    // Space shows and ticks nothing; Enter goes no further than the list.
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|0"));
+    EXPECT_TRUE(boxes.informed.isEmpty());
+    // The row's tick stays on the keyboard, with Ctrl.
+    display.calls.clear();
+    QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|-1\n乙|http://127.0.0.1:9/b|-1"));
+    EXPECT_TRUE(display.calls.isEmpty());
+}
+
+TEST_F(SourcesWindowTest, AltRPressesTheDeleteButtonAndEveryBoxAndListHasItsName)
+{
+    SourcesWindow &w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    boxes.answer = false;
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    // The button shows itself pressed a moment, then clicks.
+    EXPECT_TRUE(waitUntil([&] { return !boxes.asked.isEmpty(); }));
+    EXPECT_EQ(boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
+    const std::pair<const char *, const char16_t *> names[] = {
+        {"Text1", u"名 称"}, {"Text2", u"rss地址"}, {"ListRss", u"RSS源列表"}};
+    for (const auto &[control, name] : names)
+        EXPECT_EQ(accessibleName(this->control<QWidget>(control)), QString::fromUtf16(name)) << control;
 }
 
 TEST_F(SourcesWindowTest, DeletingKeepsBuiltInSourcesAndRemovesOthers)

@@ -6,6 +6,7 @@
 #include "support/SkinProbe.h"
 #include "skin/Skin.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -143,6 +144,24 @@ TEST_F(AboutBoxTest, MailAndWebLinksGoThroughTheOpener)
     EXPECT_TRUE(opener.marked.isEmpty());
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_TRUE(shell.started.isEmpty());
+}
+
+TEST_F(AboutBoxTest, TabReachesTheLinksAndEnterOpensThemWithoutClosingTheBox)
+{
+    AboutBox &b = box(dir.path());
+    b.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+    label(b, "Label2")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(label(b, "Label2")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), label(b, "Label3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(opener.opened, (QStringList{QStringLiteral("mailto:maker@hongyuetai.example"),
+                                          QStringLiteral("https://hongyuetai.example/home")}));
+    EXPECT_TRUE(b.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), label(b, "Label4"));
 }
 
 TEST_F(AboutBoxTest, AddressFileOpensWithTheTextHandlerFromAnyFolder)

@@ -6,12 +6,15 @@
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 #include "support/SkinProbe.h"
+#include "support/ShownCaption.h"
 #include "skin/Skin.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,6 +370,98 @@ TEST_F(HistoryWindowTest, TabReachesTheQueryButtonRightAfterTheDateBox)
         QWidget *box = focus->parentWidget() && focus->parentWidget() != &w ? focus->parentWidget() : focus;
         EXPECT_EQ(box->objectName(), QLatin1String(stop));
     }
+}
+
+// What a user types into the date box, reached with Tab: keys for what a
+// keyboard types, input method commits for the rest (one at a time, or whole).
+TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows)
+{
+    addItem(QStringLiteral("1"), QStringLiteral("march"), 0, QStringLiteral("2025-03-07 09:00"));
+    addItem(QStringLiteral("1"), QStringLiteral("november"), 0, QStringLiteral("2025-11-05 09:00"));
+    addItem(QStringLiteral("1"), QStringLiteral("january"), 0, QStringLiteral("2025-01-05 09:00"));
+    HistoryWindow &w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QDateEdit *picker = control<QDateEdit>("DTPicker1");
+
+    const auto typeInto = [](const QString &text, bool whole) {
+        QWidget *focus = QApplication::focusWidget();
+        if (whole) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(focus, &commit);
+            return;
+        }
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(focus, char(c.unicode()));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QCoreApplication::sendEvent(focus, &commit);
+            }
+        }
+    };
+    const struct {
+        const char *typed;
+        bool whole;
+        const char *found;
+    } cases[] = {
+        {"2025-03-07", false, "march"},
+        {"2025-3-7", false, "march"},
+        {"2025-11-5", false, "november"},
+        {"2025-1-5", false, "january"},
+        {"2025/1/5", false, "january"},
+        {"2025/03/07", false, "march"},
+        {"20250307", false, "march"},
+        {"2025年1月5日", false, "january"},
+        {"２０２５年１１月５日", false, "november"},
+        {"2025年3月7日", true, "march"},
+        {"2025-1-5", true, "january"},
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString() + (c.whole ? " (whole)" : ""));
+        picker->setDate(kDay);
+        control<QComboBox>("Combo1")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(picker->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == picker);
+        typeInto(typed, c.whole);
+        // Enter runs the query with the day typed.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), 1);
+        ASSERT_NE(row(0), nullptr);
+        EXPECT_EQ(row(0)->text(0), QString::fromUtf8(c.found));
+    }
+
+    // Over the whole text selected, typing starts at the year.
+    picker->setDate(kDay);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeInto(QStringLiteral("2025-11-5"), false);
+    EXPECT_EQ(picker->date(), QDate(2025, 11, 5));
+
+    // The arrows step the part under the cursor: the year first, then the day.
+    picker->setDate(QDate(2025, 3, 7));
+    control<QComboBox>("Combo1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2026, 3, 7));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
+    // What is no date leaves the day as it was.
+    typeInto(QStringLiteral("昨天"), true);
+    EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
+}
+
+TEST_F(HistoryWindowTest, EveryBoxAndTheListHaveTheirNames)
+{
+    window();
+    const std::pair<const char *, const char16_t *> names[] = {
+        {"Text1", u"标题"}, {"Combo1", u"RSS源"}, {"DTPicker1", u"日期"}, {"ListView1", u"查询结果"}};
+    for (const auto &[name, spoken] : names)
+        EXPECT_EQ(accessibleName(control<QWidget>(name)), QString::fromUtf16(spoken)) << name;
 }
 
 TEST_F(HistoryWindowTest, WithoutADatabaseTheBoxIsEmptyAndEveryQueryCountsZero)

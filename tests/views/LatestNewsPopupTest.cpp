@@ -8,6 +8,8 @@
 #include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingTray.h"
+#include "support/ShownCaption.h"
+#include "support/Wait.h"
 #include "views/ItemOpener.h"
 #include "support/SkinProbe.h"
 
@@ -111,7 +113,7 @@ TEST_F(LatestNewsPopupTest, WindowHasItsDesign)
     EXPECT_TRUE(strip->children().isEmpty());
     EXPECT_EQ(p.ListView1()->geometry(), QRect(0, 56, 401, 353));
     EXPECT_EQ(p.Command1()->geometry(), QRect(104, 408, 177, 25));
-    EXPECT_EQ(p.Command1()->text(), QStringLiteral("查询历史记录●RSS源添加查看"));
+    EXPECT_EQ(hyt::test::shownCaption(p.Command1()->text()), QStringLiteral("查询历史记录●RSS源添加查看"));
 
     const QTreeWidget *list = p.ListView1();
     ASSERT_EQ(list->columnCount(), 3);
@@ -245,6 +247,18 @@ TEST_F(LatestNewsPopupTest, Command1ShowsTheMainWindowAndStaysOpen)
     EXPECT_EQ(mainWindowShown, 1);
     EXPECT_TRUE(p.isVisible());
     EXPECT_FALSE(cycle.Timer2().isActive());
+}
+
+TEST_F(LatestNewsPopupTest, AltRPressesCommand1AndTheListHasAName)
+{
+    LatestNewsPopup &p = popup();
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_R, Qt::AltModifier);
+    // The button shows itself pressed a moment, then clicks.
+    EXPECT_TRUE(hyt::test::waitUntil([&] { return mainWindowShown == 1; }));
+    EXPECT_EQ(hyt::test::accessibleName(p.ListView1()), QStringLiteral("最新资讯"));
 }
 
 TEST_F(LatestNewsPopupTest, PlacementSitsInTheBottomRightCornerAboveABottomTaskbar)
