@@ -106,6 +106,13 @@ CANNOT_RUN = {
         "(the other date cases run: Wine starts in the zone they pin, Asia/Shanghai)",
     "ProxySetting.LoadsGoThroughTheConfiguredOrTheSystemsProxy":
         "sets the system's proxy through http_proxy, which is Linux's way; Windows keeps it in WinINet",
+    # Qt's Schannel backend finds a server's own certificate chain with CertFindChainInStore,
+    # a stub in Wine 8.0: the loopback TLS server (QSslServer) ends every handshake.
+    "NetworkFetcherTest.ARefusedCertificateSaysWhyAndATrustedOneLoads":
+        "serves TLS from this process, which Wine's Schannel cannot (CertFindChainInStore is a stub)",
+    "FailedPassTipsTest.EachKindOfFailureReachesItsRowsTooltipUnchanged":
+        "one of its sources is served over TLS from this process, which Wine's Schannel cannot "
+        "(CertFindChainInStore is a stub)",
 }
 
 def unit_tests(work):

@@ -151,7 +151,10 @@ TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsLeftListening)
     SingleInstance second(name(), 300ms);
     EXPECT_EQ(second.claim({QStringLiteral("show")}), Claim::Unanswered);
     EXPECT_TRUE(silent.isListening());
+#ifdef Q_OS_UNIX
+    // Its socket file, which a listen would have replaced; a Windows pipe is no file.
     EXPECT_TRUE(QFileInfo(name()).exists());
+#endif
 }
 
 // A portable copy in another folder is a reader of its own; the same folder

@@ -7,6 +7,11 @@ namespace hyt::test {
 
 Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(hosts);
+    Q_UNUSED(delayMs);
+    m_error = QStringLiteral("the HTTP/2 server is a Python script for the Linux build machine");
+#else
     if (!makeCertificate())
         return;
     m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -27,6 +32,7 @@ Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
     if (int(m_ports.size()) != hosts)
         m_error = QStringLiteral("the HTTP/2 server did not start (is python3-h2 installed?): ")
                   + QString::fromLocal8Bit(m_process.readAllStandardError());
+#endif
 }
 
 Http2FeedServer::~Http2FeedServer()

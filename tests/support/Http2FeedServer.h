@@ -21,7 +21,7 @@ public:
     Http2FeedServer(const Http2FeedServer &) = delete;
     Http2FeedServer &operator=(const Http2FeedServer &) = delete;
 
-    // False, and why, when openssl or Python's h2 is missing.
+    // False, and why, when openssl or Python's h2 is missing, and on Windows.
     bool started() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
