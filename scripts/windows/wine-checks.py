@@ -113,6 +113,8 @@ CANNOT_RUN = {
     "FailedPassTipsTest.EachKindOfFailureReachesItsRowsTooltipUnchanged":
         "one of its sources is served over TLS from this process, which Wine's Schannel cannot "
         "(CertFindChainInStore is a stub)",
+    "SourcesWindowTest.AnAddressTypedWithoutASchemeIsStoredAsHttpsWhereHttpsAnswers":
+        "serves https from this process, which Wine's Schannel cannot (CertFindChainInStore is a stub)",
 }
 
 def unit_tests(work):
