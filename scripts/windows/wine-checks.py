@@ -113,6 +113,9 @@ CANNOT_RUN = {
     "FailedPassTipsTest.EachKindOfFailureReachesItsRowsTooltipUnchanged":
         "one of its sources is served over TLS from this process, which Wine's Schannel cannot "
         "(CertFindChainInStore is a stub)",
+    "ButtonFacesTest.AnAmpersandOnlyUnderlinesTheLetterAfterIt":
+        "Qt's offscreen platform under Wine finds no font with the caption's glyphs: every one draws "
+        "as a box, so the marked and the plain caption differ by more than the underline",
     "SourcesWindowTest.AnAddressTypedWithoutASchemeIsStoredAsHttpsWhereHttpsAnswers":
         "serves https from this process, which Wine's Schannel cannot (CertFindChainInStore is a stub)",
 }

@@ -224,23 +224,6 @@ void FocusBox(QPainter &painter, int x, int y, int width, int height)
     painter.restore();
 }
 
-namespace {
-
-// The caption as shown: "&&" is one "&", any other "&" only marks the next letter.
-QString withoutMark(const QString &text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
-            break;
-        shown.append(text.at(i));
-    }
-    return shown;
-}
-
-} // namespace
-
 void DrawTextBox(QPainter &painter, const QString &text, int x, int y, int width, int height, unsigned format)
 {
     if (width <= 0 || height <= 0 || text.isEmpty())
@@ -255,10 +238,8 @@ void DrawTextBox(QPainter &painter, const QString &text, int x, int y, int width
     const int mnemonic = (format & TextNoPrefix) ? 0 : Qt::TextShowMnemonic;
     flags |= mnemonic;
     QString shown = text;
-    // An accelerator's mark takes no room: a caption that fits without it is
-    // not cut. Measured as the plain caption, since some font engines shape
-    // the marked one as two runs, a pixel wider.
-    if ((format & TextEndEllipsis) && painter.fontMetrics().horizontalAdvance(mnemonic ? withoutMark(text) : text) > width)
+    // An accelerator's mark takes no room: a caption that fits without it is not cut.
+    if ((format & TextEndEllipsis) && painter.fontMetrics().size(Qt::TextSingleLine | mnemonic, text).width() > width)
         shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, width, mnemonic);
     painter.drawText(QRect(x, y, width, height), flags, shown);
 }
