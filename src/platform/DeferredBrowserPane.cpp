@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace hyt {
 
 DeferredBrowserPane::DeferredBrowserPane(Factory make, QObject *parent)
