@@ -187,6 +187,7 @@ BENCHMARK(BM_GuiGap100SlowCommits)->Unit(benchmark::kMillisecond)->Iterations(3)
 // showing a page, on a private X desktop (Xvfb with icewm). Each iteration
 // is 20 steps, each a new size followed by 100 ms of the event loop, so the
 // pane's rendering of that size is inside the measured time.
+#if HYT_BENCH_DESKTOP
 #include "app/Application.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/DesktopBrowserPane.h"
@@ -284,3 +285,4 @@ void BM_GuiGapResize(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GuiGapResize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+#endif
