@@ -144,3 +144,107 @@ BENCHMARK(BM_GuiGap100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 BENCHMARK(BM_GuiGap1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_GuiGap1000FirstLate)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_GuiGap100SlowCommits)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Resizing the main window: the real window with the real browser pane
+// showing a page, on a private X desktop (Xvfb with icewm). Each iteration
+// is 20 steps, each a new size followed by 100 ms of the event loop, so the
+// pane's rendering of that size is inside the measured time.
+#if HYT_BENCH_DESKTOP
+#include "app/Application.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/DesktopBrowserPane.h"
+#include "support/FakeShell.h"
+#include "support/FakeTray.h"
+#include "support/PrivateDesktop.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int kResizeSteps = 20;
+constexpr int kResizeSettleMs = 100;
+
+QSize resizeStep(int step)
+{
+    return {700 + 25 * step, 500 + 12 * step};
+}
+
+// Runs the event loop until `done` holds or the time is up.
+bool runLoopUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_GuiGapResize(benchmark::State &state)
+{
+    bench::BenchDatabase db;
+    test::LoopbackHttpServer server;
+    test::LoopbackHttpServer::Response banner;
+    banner.body = "<html><body style='margin:0;background:#ece9d8'>"
+                  + QByteArray("<a href='/x' style='display:inline-block;width:140px;height:18px'>淘宝特卖</a>").repeated(24)
+                  + "</body></html>";
+    banner.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    server.setResponse(QStringLiteral("/banner.html"), banner);
+
+    NetworkFetcher fetcher;
+    test::FakeShell shell;
+    test::FakeTray tray;
+    const std::unique_ptr<BrowserPane> pane = DesktopBrowserPane::make([](const QUrl &) {});
+    Application::Platform platform;
+    platform.fetcher = &fetcher;
+    platform.shell = &shell;
+    platform.tray = &tray;
+    platform.browser = pane.get();
+    platform.databasePath = db.path();
+    platform.settings.bannerAddress = server.url(QStringLiteral("/banner.html"));
+    platform.settings.promotionListAddress = server.url(QStringLiteral("/promotions.txt"));
+    Application reader(platform);
+    reader.start();
+    MainWindow &window = reader.mainWindow();
+    if (!runLoopUntil([&] { return window.isVisible() && server.requestCount(QStringLiteral("/banner.html")) > 0 && !pane->isBusy(); },
+                  60000)) {
+        state.SkipWithError("the banner did not load");
+        return;
+    }
+    test::PrivateDesktop::settle();
+    window.showNormal();
+    test::PrivateDesktop::settle();
+    runLoopFor(500);
+
+    bench::GapProbe probe;
+    double longestGap = 0;
+    bool resized = true;
+    for (auto _ : state) {
+        probe.start();
+        for (int step = 0; step < kResizeSteps; ++step) {
+            window.resize(resizeStep(step));
+            runLoopFor(kResizeSettleMs);
+        }
+        probe.stop();
+        longestGap = std::max(longestGap, probe.longestMs());
+        // The window manager may refuse a size; then nothing was measured.
+        test::PrivateDesktop::settle();
+        resized = resized && window.size() == resizeStep(kResizeSteps - 1);
+    }
+    if (!resized)
+        state.SkipWithError("the window did not take its sizes");
+    state.counters["gap_ms"] = longestGap;
+    state.counters["held_ms"] = std::max(0.0, longestGap - bench::GapProbe::kIntervalMs);
+    reader.Exit();
+}
+
+} // namespace
+
+BENCHMARK(BM_GuiGapResize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+#endif

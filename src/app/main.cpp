@@ -7,6 +7,7 @@
 #include "app/TerminationWatcher.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/ProcessEnd.h"
+#include "platform/SoftwareRendering.h"
 #include "store/StoreLocation.h"
 
 #include <QApplication>
@@ -62,7 +63,8 @@ int runReader(int argc, char **argv)
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!hyt::SoftwareRendering::chooseBeforeApplication())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hongyuetai"));
     // The program lives in the tray: hiding its last window must not end it.

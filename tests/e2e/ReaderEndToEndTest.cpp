@@ -153,6 +153,13 @@ struct Installation {
         ini.write("[addresses]\nbanner=" + bannerAddress.toUtf8() + '\n');
     }
 
+    // The reader starts in the tray.
+    void hideAtStart()
+    {
+        SideConnection db(database);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE csb SET cs = 1 WHERE csm = 'yc'"))) << db.error();
+    }
+
     // Private home, configuration, cache and runtime folders; the desktop adds no proxy, so every load goes straight to the loopback server.
     QProcessEnvironment environment() const
     {
@@ -691,13 +698,38 @@ private:
     QString m_display;
 };
 
-// Ends within the wait with exit code 0, its output given otherwise.
-void expectHandedOver(QProcess &second)
+// A second start with `arguments` ends within the wait with exit code 0, its output given otherwise.
+void expectHandedOver(const QString &executable, const QProcessEnvironment &onDesktop, const QStringList &arguments = {})
 {
+    QProcess second;
+    second.setProcessEnvironment(onDesktop);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    tieToTest(second);
+    second.start(executable, arguments);
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second start is still running:\n" << second.readAll().toStdString();
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
 }
+
+// A reader installed to start in the tray, on a desktop of its own, its feed
+// of three items on the loopback server.
+struct TrayStart {
+    LoopbackHttpServer server;
+    Installation installed;
+    PrivateDesktop desktop;
+    QProcessEnvironment onDesktop;
+
+    void make()
+    {
+        LoopbackHttpServer::Response feed;
+        feed.body = rssDocumentOf(kSourceName, 3);
+        server.setResponse(QStringLiteral("/feed.xml"), feed);
+        ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
+        ASSERT_NO_FATAL_FAILURE(installed.hideAtStart());
+        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+        onDesktop = desktop.environment(installed.environment());
+    }
+};
 
 // A second start on the same files hands its command line to the reader that
 // runs and ends: one main window, one tray icon, and the reader's main window
@@ -705,20 +737,11 @@ void expectHandedOver(QProcess &second)
 // A reader that was killed leaves its socket to the next start.
 TEST(ReaderEndToEndTest, ASecondStartBringsUpTheRunningReaderAndEnds)
 {
-    LoopbackHttpServer server;
-    LoopbackHttpServer::Response feed;
-    feed.body = rssDocumentOf(kSourceName, 3);
-    server.setResponse(QStringLiteral("/feed.xml"), feed);
-    Installation installed;
-    ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
-    {
-        SideConnection db(installed.database);
-        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE csb SET cs = 1 WHERE csm = 'yc'"))) << db.error();
-    }
-    PrivateDesktop desktop;
-    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
-    const QProcessEnvironment onDesktop = desktop.environment(installed.environment());
-    const ProgramWindows windows(desktop);
+    TrayStart tray;
+    ASSERT_NO_FATAL_FAILURE(tray.make());
+    const Installation &installed = tray.installed;
+    const QProcessEnvironment &onDesktop = tray.onDesktop;
+    const ProgramWindows windows(tray.desktop);
 
     Program first;
     ASSERT_NO_FATAL_FAILURE(first.start(installed.executable, onDesktop));
@@ -727,19 +750,13 @@ TEST(ReaderEndToEndTest, ASecondStartBringsUpTheRunningReaderAndEnds)
     ASSERT_EQ(first.process.state(), QProcess::Running) << first.output().toStdString();
     ASSERT_EQ(windows.viewable(windows.mainWindows()), 0) << "the hidden start showed its window";
 
-    QProcess second;
-    second.setProcessEnvironment(onDesktop);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    tieToTest(second);
-    second.start(installed.executable, {});
-    ASSERT_NO_FATAL_FAILURE(expectHandedOver(second));
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(installed.executable, onDesktop));
     EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.mainWindows()) == 1; }, 20s))
         << "the running reader's main window did not come up";
     EXPECT_EQ(windows.mainWindows().size(), 1);
     EXPECT_EQ(windows.trayIcons(), 1);
 
-    second.start(installed.executable, {QStringLiteral("feed://127.0.0.1:9/offered.xml")});
-    ASSERT_NO_FATAL_FAILURE(expectHandedOver(second));
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(installed.executable, onDesktop, {QStringLiteral("feed://127.0.0.1:9/offered.xml")}));
     EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.named(QStringLiteral("RSS源"))) == 1; }, 20s))
         << "the address did not open the sources window";
     EXPECT_EQ(first.process.state(), QProcess::Running);
@@ -754,6 +771,74 @@ TEST(ReaderEndToEndTest, ASecondStartBringsUpTheRunningReaderAndEnds)
     ASSERT_EQ(next.process.state(), QProcess::Running) << "a start after a crash did not become the reader:\n"
                                                        << next.output().toStdString();
     ASSERT_NO_FATAL_FAILURE(next.endByTermination());
+}
+
+// The web engine's processes below a process, read from /proc.
+int webEngineProcessesBelow(qint64 pid)
+{
+    int count = 0;
+    QList<qint64> waiting{pid};
+    while (!waiting.isEmpty()) {
+        const qint64 parent = waiting.takeLast();
+        for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(parent)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(parent).arg(task));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                if (child.trimmed().isEmpty())
+                    continue;
+                const qint64 id = child.trimmed().toLongLong();
+                waiting << id;
+                QFile command(QStringLiteral("/proc/%1/cmdline").arg(id));
+                if (command.open(QIODevice::ReadOnly) && command.readAll().contains("QtWebEngineProcess"))
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// In the tray the reader runs no web engine and loads no banner, however long
+// it has run; the window's first show makes the pane, which loads the banner.
+TEST(ReaderEndToEndTest, AHiddenStartRunsNoWebEngineUntilTheWindowIsShown)
+{
+    TrayStart tray;
+    ASSERT_NO_FATAL_FAILURE(tray.make());
+    LoopbackHttpServer::Response banner;
+    banner.body = "<html><body><p>banner</p></body></html>";
+    banner.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    tray.server.setResponse(QStringLiteral("/banner.html"), banner);
+    const Installation &installed = tray.installed;
+    const LoopbackHttpServer &server = tray.server;
+    const ProgramWindows windows(tray.desktop);
+
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(program.start(installed.executable, tray.onDesktop));
+    // Up in the tray with its first pass stored: well past everything a start does.
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.isOpen());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return program.process.state() != QProcess::Running
+                    || (windows.trayIcons() == 1
+                        && db.column(QStringLiteral("SELECT count(*) FROM newrss WHERE id = ?"), {installed.sourceId})
+                               == QStringList{QStringLiteral("3")});
+            },
+            40s));
+    }
+    ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
+    ASSERT_EQ(windows.viewable(windows.mainWindows()), 0) << "the hidden start showed its window";
+    EXPECT_EQ(webEngineProcessesBelow(program.process.processId()), 0) << "a web engine runs for a pane nobody sees";
+    EXPECT_EQ(server.requestCount(QStringLiteral("/banner.html")), 0);
+
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(installed.executable, tray.onDesktop));
+    EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.mainWindows()) == 1; }, 20s))
+        << "the main window did not come up";
+    EXPECT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/banner.html")) >= 1; }, 60s))
+        << "the shown window did not load its banner:\n" << program.output().toStdString();
+    EXPECT_GE(webEngineProcessesBelow(program.process.processId()), 1);
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 }
 
 } // namespace

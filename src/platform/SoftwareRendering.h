@@ -1,0 +1,18 @@
+#pragma once
+
+namespace hyt {
+
+// How the program draws where the machine has no GPU. There, OpenGL is a
+// software rasteriser: loading it alone costs the program tens of megabytes,
+// and a window holding the web pane is composed through it on every resize.
+// Qt Quick's own software renderer draws the pane instead, and the web engine
+// renders without a GPU process. Settings the user made in the environment
+// are kept.
+class SoftwareRendering {
+public:
+    // Before the application object exists. True when the software path was
+    // chosen: then no OpenGL context is to be shared.
+    static bool chooseBeforeApplication();
+};
+
+} // namespace hyt
