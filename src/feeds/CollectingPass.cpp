@@ -3,6 +3,9 @@
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <map>
 
 namespace hyt {
@@ -11,6 +14,8 @@ namespace {
 
 // Each try waits for the lock as long as a connection does (DatabaseView::kBusyWait).
 constexpr int kStoreTries = 3;
+// What telling home of stored sources may hold its event loop at a time.
+constexpr qint64 kTellSliceMs = 4;
 
 } // namespace
 
@@ -95,8 +100,31 @@ void CollectingPass::load(std::size_t index)
 void CollectingPass::deliver(std::size_t index, QList<Finished> &finished)
 {
     m_tickets[index].reset();
+    for (Finished &one : finished)
+        m_untold.push_back(std::move(one));
+    // A slice already waits for its turn: the rest follow it, in order.
+    if (!m_tellingLater)
+        tell();
+}
+
+void CollectingPass::tell()
+{
+    QElapsedTimer slice;
+    slice.start();
     const FeedWorker::Client alive = m_alive;
-    for (const Finished &one : std::as_const(finished)) {
+    while (!m_untold.empty()) {
+        if (slice.elapsed() >= kTellSliceMs) {
+            m_tellingLater = true;
+            QTimer::singleShot(0, [this, alive] {
+                if (alive.cancelled())
+                    return;
+                m_tellingLater = false;
+                tell();
+            });
+            return;
+        }
+        Finished one = std::move(m_untold.front());
+        m_untold.pop_front();
         if (one.stored.left)
             m_reader.forgetDocument(m_addresses[one.stored.index]);
         for (const NewItems::Row &row : one.rows)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,7 +28,8 @@ class FetchTicket;
 // - `load(i)` sets out source i's load; call it once per index, from home.
 // - `done` comes on the home thread, from its event loop, once per source and
 //   in index order, after the source's new items are appended to NewItems. It
-//   may destroy the pass; nothing more is called after that.
+//   may destroy the pass; nothing more is called after that. Many sources
+//   stored at once are told a few milliseconds' worth per turn of the loop.
 // - Destroying the pass drops what is not stored yet: loads under way and
 //   documents waiting on the worker are never stored and no `done` comes. A
 //   store already running on the worker finishes.
@@ -70,6 +72,7 @@ private:
     };
 
     void deliver(std::size_t index, QList<Finished> &finished);
+    void tell();
 
     FeedReader &m_reader;
     NewItems &m_newItems;
@@ -77,6 +80,9 @@ private:
     std::vector<QString> m_addresses;
     std::shared_ptr<Order> m_order;
     std::vector<std::shared_ptr<FetchTicket>> m_tickets;
+    // Stored, in order, and not told yet.
+    std::deque<Finished> m_untold;
+    bool m_tellingLater = false;
     FeedWorker::Client m_alive;
 };
 
