@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "store/SourceAddress.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -114,13 +116,9 @@ QString CommandLine::feedAddress(const QString &argument, const QString &working
 {
     static const QString kFeed = QStringLiteral("feed:");
     if (argument.startsWith(kFeed, Qt::CaseInsensitive)) {
-        const QString rest = argument.mid(kFeed.size());
-        // feed://host/path stands for http; feed:https://… and feed://https://… carry their own scheme.
-        if (!rest.startsWith(QStringLiteral("//")))
-            return rest;
-        const QString inner = rest.mid(2);
-        const QUrl url(inner);
-        return url.scheme() == u"http" || url.scheme() == u"https" ? inner : QStringLiteral("http:") + rest;
+        // A feed: link without a scheme of its own stays bare, so that adding it tries https first.
+        return SourceAddress::httpsForm(argument).isEmpty() ? SourceAddress::normalised(argument)
+                                                            : argument.mid(kFeed.size());
     }
     const QUrl url(argument);
     // A scheme of one letter is a Windows drive.

@@ -206,7 +206,7 @@ void SourcesWindow::deleteSelected()
 void SourcesWindow::addSource()
 {
     const QString name = m_text1->text();
-    // Only the stored address is normalised: the box keeps what was typed.
+    // The box keeps what was typed until a probe shows what is stored.
     const QString address = SourceAddress::normalised(m_text2->text());
     if (name.isEmpty() && address.isEmpty()) {
         if (m_services.boxes)

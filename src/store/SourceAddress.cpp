@@ -81,8 +81,9 @@ QString normalise(const QString &typed, bool *schemeAdded)
     QString address = typed.trimmed();
     if (address.startsWith(QLatin1String("feed:"), Qt::CaseInsensitive)) {
         const QString rest = address.sliced(5);
+        // "feed://https://…" carries its own scheme, as "feed:https://…" does.
         if (rest.startsWith(QLatin1String("//")))
-            return QStringLiteral("http:") + rest;
+            return SourceAddress::isWeb(rest.sliced(2)) ? rest.sliced(2) : QStringLiteral("http:") + rest;
         if (schemeLength(rest) > 0)
             return rest;
         address = rest;

@@ -10,8 +10,9 @@ namespace hyt {
 //
 // normalised():
 // - Blanks around the text go, Unicode ones (the ideographic space) too.
-// - "feed://host/x" becomes "http://host/x"; "feed:http://…" and
-//   "feed:https://…" lose their "feed:" (letter case of "feed" ignored).
+// - "feed://host/x" becomes "http://host/x"; "feed:http://…",
+//   "feed:https://…" and "feed://https://…" lose their "feed:" or "feed://"
+//   (letter case of "feed" ignored).
 // - Text without a scheme gets "http://" in front ("news.example/rss",
 //   "host:8080/rss": a port is no scheme), except a plain local file path
 //   ("/x", "\\server\x", "C:\x", "C:/x"), which the fetcher reads as it is.

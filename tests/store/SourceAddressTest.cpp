@@ -19,6 +19,7 @@ TEST(SourceAddress, NormalisesWhatUsersPasteAndListsCarry)
         {u"FEED://News.Example/Rss", u"http://News.Example/Rss", false},
         {u"feed:https://news.example/rss?a=1", u"https://news.example/rss?a=1", false},
         {u"feed:http://news.example/rss", u"http://news.example/rss", false},
+        {u"feed://https://news.example/rss", u"https://news.example/rss", false},
         {u"feed:news.example/rss", u"http://news.example/rss", true},
         {u" feed://news.example/rss ", u"http://news.example/rss", false},
         {u"news.example/rss", u"http://news.example/rss", true},
