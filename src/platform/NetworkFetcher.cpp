@@ -457,7 +457,6 @@ void NetworkFetcher::answered(const std::shared_ptr<Job> &job, QNetworkReply *re
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString key = job->target.url.toString();
-    noteProtocol(job->hostKey, *reply);
     const auto finish = [&](const FetchResult &result) {
         job->reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
