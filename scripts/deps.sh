@@ -11,7 +11,7 @@ PACKAGES=(
   libxcb1-dev
   xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
   dpkg-dev file lintian appstream desktop-file-utils
-  python3-h2 openssl
+  python3-h2
   "$@"
 )
 

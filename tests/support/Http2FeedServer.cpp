@@ -12,13 +12,14 @@ Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
     Q_UNUSED(delayMs);
     m_error = QStringLiteral("the HTTP/2 server is a Python script for the Linux build machine");
 #else
-    if (!makeCertificate())
-        return;
+    // The loopback's self-signed test certificate, trusted by this server's clients only.
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setCaCertificates(QSslCertificate::fromPath(QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.pem")));
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(HYT_H2_SERVER_SCRIPT), QStringLiteral("--hosts"), QString::number(hosts),
                      QStringLiteral("--delay-ms"), QString::number(delayMs), QStringLiteral("--cert"),
-                     m_dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"),
-                     m_dir.filePath(QStringLiteral("key.pem"))});
+                     QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.pem"), QStringLiteral("--key"),
+                     QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.key")});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("python3 does not start");
         return;
@@ -45,29 +46,6 @@ Http2FeedServer::~Http2FeedServer()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-}
-
-bool Http2FeedServer::makeCertificate()
-{
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
-                   m_dir.filePath(QStringLiteral("cert.pem"))});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl cannot make a certificate");
-        return false;
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("cert.pem")));
-    if (certificates.isEmpty()) {
-        m_error = QStringLiteral("no certificate was made");
-        return false;
-    }
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls.setCaCertificates(certificates);
-    return true;
 }
 
 QString Http2FeedServer::url(int host, const QString &path) const

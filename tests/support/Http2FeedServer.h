@@ -3,15 +3,14 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <vector>
 
 namespace hyt::test {
 
 // Feeds over HTTP/2 and TLS on 127.0.0.1 only (tests/tools/h2_feed_server.py),
-// with a certificate made for the run that a fetcher trusts through
-// tlsConfiguration(). Each host is a port of its own; /feed<N>.xml is a
+// with the self-signed test certificate of tests/fixtures/tls, which a
+// fetcher trusts through tlsConfiguration(). Each host is a port of its own; /feed<N>.xml is a
 // document of two items answered `delayMs` late, /peak the most feed requests
 // the host held at once.
 class Http2FeedServer {
@@ -21,7 +20,7 @@ public:
     Http2FeedServer(const Http2FeedServer &) = delete;
     Http2FeedServer &operator=(const Http2FeedServer &) = delete;
 
-    // False, and why, when openssl or Python's h2 is missing, and on Windows.
+    // False, and why, when Python's h2 is missing, and on Windows.
     bool started() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
@@ -30,9 +29,6 @@ public:
     QSslConfiguration tlsConfiguration() const { return m_tls; }
 
 private:
-    bool makeCertificate();
-
-    QTemporaryDir m_dir;
     QProcess m_process;
     std::vector<quint16> m_ports;
     QSslConfiguration m_tls;
