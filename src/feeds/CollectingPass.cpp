@@ -48,12 +48,9 @@ struct CollectingPass::Order {
             const Source &source = sources[index];
             finished.stored.itemsRead = int(read.document->items.size());
             DocumentStore store(worker.view(databasePath, DocumentStore::table()));
-            bool locked = lockedOut;
-            for (int tries = 0; !lockedOut && tries < kStoreTries; ++tries) {
+            bool locked = true;
+            for (int tries = 0; locked && !lockedOut && tries < kStoreTries; ++tries)
                 finished.rows = store.collectDocument(*read.document, source.id, source.name, &locked);
-                if (!locked)
-                    break;
-            }
             lockedOut = locked;
             finished.stored.left = locked;
             finished.stored.found = int(finished.rows.size());
