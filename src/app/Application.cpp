@@ -15,9 +15,6 @@
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
 
-#include <QAction>
-#include <QMenu>
-
 namespace hyt {
 
 namespace {
@@ -119,13 +116,11 @@ void Application::receive(const QStringList &message)
         m_sources->FillSourceList();
 }
 
-// What the tray menu's first line does, and in front: the user started the program to see it.
+// The tray menu's first line shows the window; a second start also brings it
+// in front: the user started the program to see it.
 void Application::showMainWindow()
 {
-    if (QAction *show = m_main->mnuTray()->findChild<QAction *>(QStringLiteral("DKZC")))
-        show->trigger();
-    m_main->raise();
-    m_main->activateWindow();
+    showRaised(m_main.get());
 }
 
 void Application::offerSource(const QString &address)
