@@ -112,13 +112,13 @@ SourceTable::Adding SourceTable::insert(const QString &name, const QString &addr
 SourceTable::Counts SourceTable::addAll(const QList<NewSource> &sources)
 {
     Counts counts;
-    pointAt(m_view, kAddresses);
-    if (!m_view.refresh())
-        return counts;
     QSet<QString> known;
-    for (; !m_view.isEof(); m_view.moveNext())
-        known.insert(SourceAddress::key(m_view.value(kAddress).toString()));
-    pointAt(m_view, kTable);
+    const bool read = open() && m_view.readEach(kAddresses, {}, [&](const QSqlRecord &row) {
+        known.insert(SourceAddress::key(row.value(0).toString()));
+        return true;
+    });
+    if (!read)
+        return counts;
     for (const NewSource &source : sources) {
         if (known.contains(SourceAddress::key(source.address))) {
             ++counts.existing;
