@@ -32,8 +32,7 @@ int main(int argc, char **argv)
     if (ownFlags)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The program's own choice of renderer, as it makes it.
-    if (!hyt::SoftwareRendering::chooseBeforeApplication())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    hyt::SoftwareRendering::chooseBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 #elif defined(HYT_BENCH_WIDGETS)

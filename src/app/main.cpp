@@ -63,8 +63,7 @@ int runReader(int argc, char **argv)
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
-    if (!hyt::SoftwareRendering::chooseBeforeApplication())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    hyt::SoftwareRendering::chooseBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hongyuetai"));
     // The program lives in the tray: hiding its last window must not end it.

@@ -1,5 +1,6 @@
 #include "platform/SoftwareRendering.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QtGlobal>
 
@@ -15,9 +16,8 @@ bool hasGpu()
 }
 #endif
 
-} // namespace
-
-bool SoftwareRendering::chooseBeforeApplication()
+// True when the software path was taken.
+bool chooseSoftware()
 {
 #ifdef Q_OS_LINUX
     if (hasGpu() || qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
@@ -30,6 +30,15 @@ bool SoftwareRendering::chooseBeforeApplication()
 #else
     return false;
 #endif
+}
+
+} // namespace
+
+void SoftwareRendering::chooseBeforeApplication()
+{
+    // Without OpenGL there is no context to share.
+    if (!chooseSoftware())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace hyt

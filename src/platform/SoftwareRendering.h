@@ -10,9 +10,9 @@ namespace hyt {
 // are kept.
 class SoftwareRendering {
 public:
-    // Before the application object exists. True when the software path was
-    // chosen: then no OpenGL context is to be shared.
-    static bool chooseBeforeApplication();
+    // Before the application object exists: the software path, or else
+    // OpenGL contexts shared as the web engine wants them.
+    static void chooseBeforeApplication();
 };
 
 } // namespace hyt
