@@ -29,6 +29,9 @@ SourceFetchTips::SourceFetchTips(QTreeWidget *list, SourceFetchLog *log)
     connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
         if (parent.isValid())
             return;
+        // The view has just been told of these rows and paints them as they are now:
+        // a change signal a cell would cost more than the rest of the fill.
+        const QSignalBlocker unseen(m_list->model());
         for (int i = first; i <= last; ++i)
             showOn(m_list->topLevelItem(i));
     });
