@@ -306,6 +306,20 @@ bool DatabaseView::refreshWith(const QList<QVariant> &binds)
 bool DatabaseView::readEach(const QString &select, const QList<QVariant> &binds,
                             const std::function<bool(const QSqlRecord &)> &row)
 {
+    QSqlRecord record;
+    return readRows(select, binds, [&](const QSqlQuery &query) {
+        // One record for every row: a copy a row costs more than reading it.
+        if (record.isEmpty())
+            record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            record.setValue(i, query.value(i));
+        return row(record);
+    });
+}
+
+bool DatabaseView::readRows(const QString &select, const QList<QVariant> &binds,
+                            const std::function<bool(const QSqlQuery &)> &row)
+{
     if (!open())
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -318,7 +332,7 @@ bool DatabaseView::readEach(const QString &select, const QList<QVariant> &binds,
         return false;
     }
     while (query.next()) {
-        if (!row(query.record()))
+        if (!row(query))
             break;
     }
     return true;

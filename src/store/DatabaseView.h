@@ -68,6 +68,10 @@ public:
     // row and the source stay as they are.
     bool readEach(const QString &select, const QList<QVariant> &binds,
                   const std::function<bool(const QSqlRecord &)> &row);
+    // readEach() handing the query itself, positioned on the row: a reader
+    // of thousands of rows that knows its columns' order skips a record a row.
+    bool readRows(const QString &select, const QList<QVariant> &binds,
+                  const std::function<bool(const QSqlQuery &)> &row);
 
     bool moveFirst();
     bool moveNext();

@@ -5,6 +5,7 @@
 #include "store/StoreFlag.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 namespace hyt {
 
@@ -45,7 +46,7 @@ QList<SourceTable::Source> SourceTable::all()
     QList<Source> sources;
     if (!open())
         return sources;
-    m_view.readEach(QStringLiteral("SELECT id, bt, lj, gx FROM rssid ORDER BY rowid"), {}, [&](const QSqlRecord &row) {
+    m_view.readRows(QStringLiteral("SELECT id, bt, lj, gx FROM rssid ORDER BY rowid"), {}, [&](const QSqlQuery &row) {
         sources.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3)});
         return true;
     });
@@ -113,7 +114,7 @@ SourceTable::Counts SourceTable::addAll(const QList<NewSource> &sources)
 {
     Counts counts;
     QSet<QString> known;
-    const bool read = open() && m_view.readEach(kAddresses, {}, [&](const QSqlRecord &row) {
+    const bool read = open() && m_view.readRows(kAddresses, {}, [&](const QSqlQuery &row) {
         known.insert(SourceAddress::key(row.value(0).toString()));
         return true;
     });
