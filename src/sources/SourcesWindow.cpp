@@ -4,6 +4,7 @@
 #include "feeds/KeywordFeed.h"
 #include "platform/Autostart.h"
 #include "platform/ListColumns.h"
+#include "platform/ListRows.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Twips.h"
 #include "sources/FeedChoiceDialog.h"
@@ -149,7 +150,7 @@ void SourcesWindow::FillSourceList()
 {
     m_tickInThisClick = false;
     const QSignalBlocker quiet(m_list);
-    m_list->clear();
+    ListRows::clear(m_list);
     QList<QTreeWidgetItem *> rows;
     for (const SourceTable::Source &source : m_sources.all()) {
         auto *row = new QTreeWidgetItem;
@@ -161,7 +162,7 @@ void SourcesWindow::FillSourceList()
         row->setCheckState(0, source.updating() ? Qt::Checked : Qt::Unchecked);
         rows << row;
     }
-    m_list->addTopLevelItems(rows);
+    ListRows::append(m_list, rows);
 }
 
 void SourcesWindow::offerAddress(const QString &address)
