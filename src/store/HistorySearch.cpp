@@ -10,13 +10,6 @@
 
 namespace hyt {
 
-namespace {
-
-// How long one turn of the home thread's loop may spend on slices.
-constexpr qint64 kTurnMs = 4;
-
-} // namespace
-
 HistorySearch::HistorySearch(const QString &databasePath, QObject *parent)
     : QObject(parent)
     , m_databasePath(databasePath)
@@ -26,6 +19,9 @@ HistorySearch::HistorySearch(const QString &databasePath, QObject *parent)
     m_thread->setObjectName(QStringLiteral("history search"));
     m_context->moveToThread(m_thread);
     m_thread->start();
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, &HistorySearch::deliver);
 }
 
 HistorySearch::~HistorySearch()
@@ -88,7 +84,7 @@ void HistorySearch::hand(Slice slice)
         m_ready.push_back(std::move(slice));
     }
     if (wake)
-        QMetaObject::invokeMethod(this, &HistorySearch::deliver, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_nextTurn, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 // Home thread. Slices that came meanwhile wait for the next turn of the loop.
@@ -115,7 +111,7 @@ void HistorySearch::deliver()
             Q_EMIT finished(m_reported, slice.ok);
         }
     }
-    QMetaObject::invokeMethod(this, &HistorySearch::deliver, Qt::QueuedConnection);
+    m_nextTurn.start();
 }
 
 } // namespace hyt

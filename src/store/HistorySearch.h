@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
@@ -41,6 +42,8 @@ public:
 
     // Rows read per slice.
     static constexpr int kSliceRows = 256;
+    // How long one turn of the home thread's loop may spend on slices.
+    static constexpr qint64 kTurnMs = 2;
 
 Q_SIGNALS:
     void rowsFound(const QList<HistoryQuery::Row> &rows);
@@ -69,6 +72,9 @@ private:
     std::deque<Slice> m_ready;                 // guarded by m_mutex
     bool m_running = false;
     int m_reported = 0;
+    // A timer, not a posted call: posted calls can follow one another with no
+    // timer or input event in between.
+    QTimer m_nextTurn;
 };
 
 } // namespace hyt

@@ -2,9 +2,11 @@
 
 #include "store/DatabaseView.h"
 #include "store/ReadMarks.h"
+#include "store/HistorySearch.h"
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/Wait.h"
 #include "support/SkinProbe.h"
 #include "support/ShownCaption.h"
 #include "skin/Skin.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -240,6 +243,48 @@ TEST_F(HistoryWindowTest, TheWindowAnswersWhileABigQueryRuns)
     EXPECT_EQ(countText(), QStringLiteral("共%1条记录").arg(kMany));
     EXPECT_TRUE(answered);
     EXPECT_LT(listedThen, kMany);
+}
+
+// A timer stands for everything else the window's thread must get to (input,
+// paints): it fires between the turns that list the rows found, however many
+// are ready at once, also when the query starts from a queued call.
+TEST_F(HistoryWindowTest, TimersRunBetweenTheTurnsThatReportRows)
+{
+    addMany(db, QStringLiteral("big"), kMany);
+    HistoryWindow &w = window();
+    w.show();
+    auto *search = w.findChild<HistorySearch *>();
+    ASSERT_NE(search, nullptr);
+    int ticks = 0;
+    QTimer other;
+    other.setInterval(0);
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start();
+    int slices = 0;
+    int turns = 0;
+    int ticksAtLastSlice = -1;
+    QObject::connect(search, &HistorySearch::rowsFound, &w, [&] {
+        ++slices;
+        if (ticks != ticksAtLastSlice)
+            ++turns;
+        ticksAtLastSlice = ticks;
+        // Slower than the search: the slices wait for the window.
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < 1000000) {
+        }
+    });
+    control<QDateEdit>("DTPicker1")->setDate(kDay);
+    bool ended = false;
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(control<QPushButton>("OKButton"), Qt::LeftButton);
+        ended = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return ended; }, std::chrono::seconds(60)));
+
+    EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), kMany);
+    // A turn reports slices for kTurnMs, and one more at most.
+    EXPECT_GE(turns, slices / int(HistorySearch::kTurnMs + 1)) << turns << " turns for " << slices << " slices";
 }
 
 TEST_F(HistoryWindowTest, ASecondQueryCancelsTheFirst)
