@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <iterator>
+#include <utility>
 
 namespace hyt {
 
@@ -57,9 +58,15 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     m_search = new HistorySearch(m_services.databasePath, this);
     connect(m_search, &HistorySearch::rowsFound, this, &HistoryWindow::addRows);
     connect(m_search, &HistorySearch::finished, this, &HistoryWindow::showCount);
+    m_listTurn.setSingleShot(true);
+    m_listTurn.setInterval(0);
+    connect(&m_listTurn, &QTimer::timeout, this, &HistoryWindow::listFound);
 }
 
-HistoryWindow::~HistoryWindow() = default;
+HistoryWindow::~HistoryWindow()
+{
+    qDeleteAll(m_unlisted);
+}
 
 void HistoryWindow::buildControls()
 {
@@ -132,41 +139,45 @@ QString HistoryWindow::chosenSourceId()
 // The handler returns when the list is complete, as a query always ended.
 void HistoryWindow::query()
 {
+    m_listTurn.stop();
+    qDeleteAll(std::exchange(m_unlisted, {}));
+    m_listed.invalidate();
     ListRows::clear(m_list);
     const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
     m_search->start(selection);
     const QPointer<HistoryWindow> alive(this);
     QEventLoop untilDone;
     connect(m_search, &HistorySearch::finished, &untilDone, &QEventLoop::quit);
+    connect(&m_listTurn, &QTimer::timeout, &untilDone, &QEventLoop::quit);
     connect(m_search, &QObject::destroyed, &untilDone, &QEventLoop::quit);
-    while (alive && m_search->isRunning())
+    while (alive && (m_search->isRunning() || !m_unlisted.isEmpty()))
         untilDone.exec();
 }
 
 void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
 {
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(found.size());
+    m_unlisted.reserve(m_unlisted.size() + found.size());
     for (const HistoryQuery::Row &row : found) {
         auto *item = new QTreeWidgetItem(row.texts);
         if (row.viewed)
             item->setForeground(0, Looks::kViewedRed);
-        rows.append(item);
+        m_unlisted.append(item);
     }
-    m_list->addTopLevelItems(rows);
-    // Each paint lays out every row of the list anew: while rows stream in,
-    // the list is painted every so often, not after every slice.
-    const bool paint = !m_painted.isValid() || m_painted.elapsed() >= kRepaintMs;
-    m_list->setUpdatesEnabled(paint);
-    if (paint)
-        m_painted.start();
+    if (!m_listed.isValid() || m_listed.elapsed() >= kRepaintMs)
+        m_listTurn.start();
+}
+
+void HistoryWindow::listFound()
+{
+    m_list->addTopLevelItems(std::exchange(m_unlisted, {}));
+    m_listed.start();
 }
 
 void HistoryWindow::showCount(int rows)
 {
-    m_list->setUpdatesEnabled(true);
-    m_painted.invalidate();
     m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
+    if (!m_unlisted.isEmpty())
+        m_listTurn.start();
 }
 
 void HistoryWindow::openRow(QTreeWidgetItem *item)

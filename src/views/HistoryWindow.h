@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QTimer>
 
 class QComboBox;
 class QDateEdit;
@@ -46,14 +48,19 @@ private:
     QString chosenSourceId();
     void query();
     void addRows(const QList<HistoryQuery::Row> &found);
+    void listFound();
     void showCount(int rows);
     void openRow(QTreeWidgetItem *item);
 
     Services m_services;
     DatabaseView m_data2;   // the sources
     HistorySearch *m_search = nullptr;   // the result rows
+    // Rows found go into the list every so often, in a turn of their own:
+    // each addition lays out and paints the whole list again.
     static constexpr qint64 kRepaintMs = 100;
-    QElapsedTimer m_painted;             // since the list was last let paint
+    QList<QTreeWidgetItem *> m_unlisted;
+    QTimer m_listTurn;
+    QElapsedTimer m_listed;              // since rows last went into the list
 
     QLineEdit *m_text1 = nullptr;
     QComboBox *m_combo1 = nullptr;
