@@ -48,6 +48,7 @@ constexpr int kStoredDays = 28;
 constexpr int kSources = 1000;
 constexpr int kFeedItems = 5000;
 constexpr int kLimitMs = 120000;
+constexpr int kSettleMs = 50;
 
 // Tells when its list's viewport has been painted since the last reset.
 class PaintSeen : public QObject {
@@ -64,9 +65,10 @@ protected:
     }
 };
 
-// Runs `begin` from the event loop and turns the loop until `done` holds;
-// returns the longest gap, or a negative value when `done` never came.
-double gapOf(const std::function<void()> &begin, const std::function<bool()> &done)
+// Runs `begin` from the event loop and turns the loop until `done` holds, and
+// a moment longer; returns the longest gap, or a negative value when `done`
+// never came.
+double gapOf(benchmark::State &state, const std::function<void()> &begin, const std::function<bool()> &done)
 {
     bench::GapProbe probe;
     QElapsedTimer limit;
@@ -75,7 +77,15 @@ double gapOf(const std::function<void()> &begin, const std::function<bool()> &do
     QTimer::singleShot(0, begin);
     while (!done() && limit.elapsed() < kLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // What the last rows leave behind (a repaint, rows still to free) is held
+    // time too, but not the operation's.
+    state.PauseTiming();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     probe.stop();
+    state.ResumeTiming();
     return done() ? probe.longestMs() : -1;
 }
 
@@ -123,7 +133,7 @@ void runHistoryQuery(benchmark::State &state, const QDate &day)
     for (auto _ : state) {
         count->clear();
         paint.painted = false;
-        const double gap = gapOf([ok] { ok->click(); }, [&] {
+        const double gap = gapOf(state, [ok] { ok->click(); }, [&] {
             // An empty list stays empty: nothing to paint.
             return count->text() == done && list->topLevelItemCount() == expected && (paint.painted || !expected);
         });
@@ -179,7 +189,7 @@ void BM_GapSourcesWindow(benchmark::State &state)
         std::unique_ptr<SourcesWindow> window;
         std::unique_ptr<PaintSeen> paint;
         QTreeWidget *list = nullptr;
-        const double gap = gapOf(
+        const double gap = gapOf(state,
             [&] {
                 window = std::make_unique<SourcesWindow>(services);
                 window->show();
@@ -240,7 +250,7 @@ void BM_GapNewsListFill(benchmark::State &state)
         QCoreApplication::processEvents();
         paint.painted = false;
         state.ResumeTiming();
-        const double gap = gapOf(
+        const double gap = gapOf(state,
             [&] { window.RssXmlPrase(server.url(QStringLiteral("/feed.xml")), QStringLiteral("1")); },
             [&] { return list->topLevelItemCount() == kFeedItems && paint.painted; });
         if (gap < 0) {
