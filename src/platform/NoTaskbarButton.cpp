@@ -15,21 +15,37 @@ namespace hyt {
 namespace {
 
 #if HYT_HAVE_XCB
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+struct SkipAtoms {
+    xcb_connection_t *connection = nullptr;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skips[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+};
+
+// Asked once per connection, the three in one round trip: a window about to
+// be shown waits for each answer.
+const SkipAtoms &skipAtoms(xcb_connection_t *connection)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return value;
+    static SkipAtoms atoms;
+    if (atoms.connection == connection)
+        return atoms;
+    const char *const names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(names[i])), names[i]);
+    xcb_atom_t values[3];
+    for (int i = 0; i < 3; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+    }
+    atoms = {connection, values[0], {values[1], values[2]}};
+    return atoms;
 }
 
-// Adds the two skip states to whatever the window's state already holds;
-// Qt merges its own states into the property when it maps the window.
 void writeSkipStates(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const SkipAtoms &atoms = skipAtoms(connection);
+    const xcb_atom_t state = atoms.state;
     if (state == XCB_ATOM_NONE)
         return;
     std::vector<xcb_atom_t> states;
@@ -41,7 +57,7 @@ void writeSkipStates(xcb_connection_t *connection, xcb_window_t window)
         }
         free(reply);
     }
-    for (xcb_atom_t skip : wanted) {
+    for (xcb_atom_t skip : atoms.skips) {
         if (skip != XCB_ATOM_NONE && std::find(states.begin(), states.end(), skip) == states.end())
             states.push_back(skip);
     }
