@@ -1,6 +1,8 @@
 #include "platform/WindowConventions.h"
 
 #include "platform/NoTaskbarButton.h"
+#include "platform/OnePaintWhenShown.h"
+#include "platform/UnchangedByActivation.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -82,6 +84,7 @@ void WindowConventions::setUpReportList(QTreeWidget *list, std::initializer_list
     list->header()->setStretchLastSection(false);
     if (columns.size() > 0)
         ListColumns::apply(list, columns);
+    UnchangedByActivation::attach(list);
 }
 
 void WindowConventions::openRowsWith(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open)
@@ -104,6 +107,7 @@ void WindowConventions::makeToolWindow(QWidget *window)
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     NoTaskbarButton::attach(window);
+    OnePaintWhenShown::attach(window);
 }
 
 } // namespace hyt

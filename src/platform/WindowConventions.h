@@ -32,7 +32,8 @@ public:
     static void nameAfter(QWidget *control, const QLabel *label);
 
     // A report list: whole rows, one selected at a time, fixed columns of
-    // their design widths (a width of 0 hides its column), no tree lines.
+    // their design widths (a width of 0 hides its column), no tree lines; it
+    // is not painted again when its window is activated.
     static void setUpReportList(QTreeWidget *list, std::initializer_list<ListColumn> columns = {});
     // A double-click on a row, or Enter on the selected row, opens it.
     static void openRowsWith(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> open);
@@ -41,7 +42,8 @@ public:
     static void clickRowsWithKeys(QTreeWidget *list, std::function<void(QTreeWidgetItem *)> click);
 
     // A modeless window with a fixed dialog border, a close box only and no
-    // taskbar button, on Windows and on the X11 desktops alike.
+    // taskbar button, on Windows and on the X11 desktops alike; painted once
+    // when it is shown.
     static void makeToolWindow(QWidget *window);
 };
 

@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
@@ -111,6 +113,73 @@ TEST_F(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
         << "shown: " << QToolTip::text().toStdString();
 
     delete window;
+}
+
+// Counts the paints of a widget over all of it, and all its paints.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int whole = 0;
+    int any = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++any;
+            // Opaque children are cut out of a region: its bounds tell a whole paint.
+            if (static_cast<QPaintEvent *>(event)->region().boundingRect() == m_widget->rect())
+                ++whole;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+// Opening the window paints it whole once, also when it is shown from a queued
+// call (as the windows shown again with their owner are); activating it, or
+// another window, does not paint its list again, whose colours are the same
+// either way.
+TEST_F(SourceTipsOnTheDesktop, TheWindowIsPaintedOnceAndItsListNotOnActivation)
+{
+    for (int i = 0; i < 50; ++i)
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源%1', 'http://127.0.0.1:9/%1.xml', -1)").arg(i));
+    FakeMessageBoxes boxes;
+    SourcesWindow::Services services;
+    services.databasePath = db.path();
+    services.reader = &reader;
+    services.boxes = &boxes;
+    SourcesWindow window(services);
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_NE(list, nullptr);
+    PaintCount windowPaints(&window);
+    PaintCount listPaints(list->viewport());
+    QTimer::singleShot(0, &window, [&] {
+        window.show();
+        window.activateWindow();
+    });
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window manager did not make the sources window active";
+    QTest::qWait(300);
+    EXPECT_EQ(windowPaints.whole, 1);
+
+    QWidget other;
+    other.resize(200, 100);
+    other.move(window.frameGeometry().bottomRight() + QPoint(20, 20));
+    const int listPaintsBefore = listPaints.any;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::qWait(300);
+    EXPECT_EQ(listPaints.any, listPaintsBefore);
 }
 
 } // namespace
