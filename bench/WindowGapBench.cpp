@@ -65,6 +65,15 @@ protected:
     }
 };
 
+// Turns the event loop for a while.
+void settle()
+{
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Runs `begin` from the event loop and turns the loop until `done` holds, and
 // a moment longer; returns the longest gap, or a negative value when `done`
 // never came.
@@ -80,10 +89,7 @@ double gapOf(benchmark::State &state, const std::function<void()> &begin, const 
     // What the last rows leave behind (a repaint, rows still to free) is held
     // time too, but not the operation's.
     state.PauseTiming();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < kSettleMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
     probe.stop();
     state.ResumeTiming();
     return done() ? probe.longestMs() : -1;
@@ -202,6 +208,12 @@ void BM_GapSourcesWindow(benchmark::State &state)
             break;
         }
         longestGap = std::max(longestGap, gap);
+        // The window is closed before the next opening, not during it.
+        state.PauseTiming();
+        paint.reset();
+        window.reset();
+        settle();
+        state.ResumeTiming();
     }
     report(state, longestGap);
 }
