@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +130,10 @@ void runHistoryQuery(benchmark::State &state, const QDate &day)
                              .toInt();
     HistoryWindow window(HistoryWindow::Services{db.path(), nullptr});
     window.show();
+    // Shown and painted before the first query: the query is measured, not the window's opening.
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
     window.findChild<QDateEdit *>(QStringLiteral("DTPicker1"))->setDate(day);
     auto *ok = window.findChild<QPushButton *>(QStringLiteral("OKButton"));
     auto *count = window.findChild<QLabel *>(QStringLiteral("Label5"));
