@@ -156,7 +156,6 @@ void HistoryWindow::query()
 
 void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
 {
-    m_unlisted.reserve(m_unlisted.size() + found.size());
     for (const HistoryQuery::Row &row : found) {
         auto *item = new QTreeWidgetItem(row.texts);
         if (row.viewed)
