@@ -42,6 +42,8 @@ const SkipAtoms &skipAtoms(xcb_connection_t *connection)
     return atoms;
 }
 
+// Adds the two skip states to whatever the window's state already holds;
+// Qt merges its own states into the property when it maps the window.
 void writeSkipStates(xcb_connection_t *connection, xcb_window_t window)
 {
     const SkipAtoms &atoms = skipAtoms(connection);
