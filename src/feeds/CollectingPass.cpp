@@ -2,6 +2,7 @@
 
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
+#include "store/ItemTable.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -47,7 +48,7 @@ struct CollectingPass::Order {
         if (read.document) {
             const Source &source = sources[index];
             finished.stored.itemsRead = int(read.document->items.size());
-            DocumentStore store(worker.view(databasePath, DocumentStore::table()));
+            DocumentStore store(worker.view(databasePath, ItemTable::table()));
             bool locked = true;
             for (int tries = 0; locked && !lockedOut && tries < kStoreTries; ++tries)
                 finished.rows = store.collectDocument(*read.document, source.id, source.name, &locked);

@@ -370,6 +370,26 @@ bool DatabaseView::moveLast()
                        .arg(kRowIdColumn, quoted(m_table)), {});
 }
 
+bool DatabaseView::findRow(qint64 rowId)
+{
+    m_noMatch = true;
+    m_current.reset();
+    m_pending = Pending::None;
+    if (!prepareSource() || m_mode != Mode::Table)
+        return false;
+    const bool ok = readOne(
+        QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowIdColumn, quoted(m_table)), {rowId});
+    m_noMatch = !m_current.has_value();
+    return ok;
+}
+
+std::optional<qint64> DatabaseView::currentRowId() const
+{
+    if (m_mode != Mode::Table || !m_current)
+        return std::nullopt;
+    return m_currentRowId;
+}
+
 bool DatabaseView::findFirst(const QString &column, const QVariant &value)
 {
     return find(column, value, false);

@@ -79,6 +79,11 @@ public:
     // True when there is no current row (past the last row, or none at all).
     bool isEof() const { return !m_current.has_value(); }
 
+    // The current row of a table source is the row `rowId`; no match when none is.
+    bool findRow(qint64 rowId);
+    // The identity (rowid) of the current row of a table source; none without one.
+    std::optional<qint64> currentRowId() const;
+
     bool findFirst(const QString &column, const QVariant &value);
     // The next match after the current row, by the same comparison; no match
     // without a current row.

@@ -1,8 +1,8 @@
 #include "views/HistoryWindow.h"
 
 #include "store/DatabaseView.h"
-#include "store/ReadMarks.h"
 #include "store/HistorySearch.h"
+#include "store/ItemTable.h"
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
@@ -46,7 +46,7 @@ public:
     void MarkItemRead(const QString &link) override
     {
         calls << QStringLiteral("mark ") + link;
-        ReadMarks::MarkItemRead(m_items, link);
+        ItemTable(m_items).markViewed(link);
     }
     QStringList calls;
 
