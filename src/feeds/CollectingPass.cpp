@@ -13,7 +13,7 @@ namespace hyt {
 
 namespace {
 
-// Each try waits for the lock as long as a connection does (DatabaseView::kBusyWait).
+// Each try waits for the lock as long as a connection does (DatabaseView::busyWait()).
 constexpr int kStoreTries = 3;
 // What telling home of stored sources may hold its event loop at a time.
 constexpr qint64 kTellSliceMs = 4;

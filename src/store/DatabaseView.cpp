@@ -21,6 +21,8 @@ namespace {
 
 const QString kRowIdColumn = QStringLiteral("hyt_rowid_");
 
+QAtomicInt busyWaitMs = DatabaseView::kBusyWait;
+
 QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -122,6 +124,16 @@ void DatabaseView::setRecordSource(const QString &tableOrSelect)
     m_snapshot.clear();
 }
 
+int DatabaseView::busyWait()
+{
+    return busyWaitMs.loadRelaxed();
+}
+
+void DatabaseView::setBusyWait(int milliseconds)
+{
+    busyWaitMs.storeRelaxed(milliseconds);
+}
+
 bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 {
     return CaseFolding::install(handleOf(db));
@@ -130,7 +142,7 @@ bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 bool DatabaseView::openAs(const QString &uriQuery)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWait));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()));
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                        + uriQuery);
     if (db.open() && installCaseFolding(db))

@@ -34,14 +34,19 @@ namespace hyt {
 //   When nothing matches, noMatch() is true and there is no current row, so a
 //   following edit changes nothing.
 // - Each save is immediate unless a Transaction is open on the view.
-// - A write another program's lock holds up waits for it, up to five seconds
-//   (kBusyWait), before it fails.
+// - A write another program's lock holds up waits for it, up to busyWait()
+//   (five seconds, kBusyWait, unless set otherwise), before it fails.
 // - Text compares by CaseFolding (Unicode case ignored) on every connection.
 // - A file that cannot be opened for writing (read-only media, no rights) is
 //   read as it is (immutable): finds, moves and refreshes work, every save fails.
 class DatabaseView {
 public:
     static constexpr int kBusyWait = 5000; // ms
+
+    // The wait for another program's lock, taken by every view when it opens
+    // its file; views open already keep theirs. Tests shorten it.
+    static int busyWait();
+    static void setBusyWait(int milliseconds);
 
     DatabaseView();
     ~DatabaseView();
