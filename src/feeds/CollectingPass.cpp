@@ -2,6 +2,7 @@
 
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
+#include "store/ItemTable.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,7 +13,7 @@ namespace hyt {
 
 namespace {
 
-// Each try waits for the lock as long as a connection does (DatabaseView::kBusyWait).
+// Each try waits for the lock as long as a connection does (DatabaseView::busyWait()).
 constexpr int kStoreTries = 3;
 // What telling home of stored sources may hold its event loop at a time.
 constexpr qint64 kTellSliceMs = 4;
@@ -47,7 +48,7 @@ struct CollectingPass::Order {
         if (read.document) {
             const Source &source = sources[index];
             finished.stored.itemsRead = int(read.document->items.size());
-            DocumentStore store(worker.view(databasePath, DocumentStore::table()));
+            DocumentStore store(worker.view(databasePath, ItemTable::table()));
             bool locked = true;
             for (int tries = 0; locked && !lockedOut && tries < kStoreTries; ++tries)
                 finished.rows = store.collectDocument(*read.document, source.id, source.name, &locked);

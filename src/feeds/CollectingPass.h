@@ -53,7 +53,7 @@ public:
     };
     using Done = std::function<void(const Stored &)>;
 
-    // `databasePath` is the file whose table newrss receives the items.
+    // `databasePath` is the file whose items table receives the items.
     CollectingPass(FeedReader &reader, const QString &databasePath, NewItems &newItems, std::vector<Source> sources,
                    Done done);
     ~CollectingPass();

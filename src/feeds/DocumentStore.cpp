@@ -2,39 +2,12 @@
 
 #include "feeds/ItemDate.h"
 #include "store/DatabaseView.h"
-#include "store/StoreFlag.h"
 
 namespace hyt {
 
-namespace {
-
-const QString kTitle = QStringLiteral("bt");
-const QString kLink = QStringLiteral("lj");
-const QString kDate = QStringLiteral("rq");
-const QString kAuthor = QStringLiteral("zz");
-const QString kSource = QStringLiteral("id");
-const QString kViewed = QStringLiteral("kk");
-
-} // namespace
-
-bool DocumentStore::findStored(const QString &title)
-{
-    return m_items.findFirst(kTitle, title) && !m_items.noMatch();
-}
-
 void DocumentStore::store(const RssItem &item, const QString &sourceId)
 {
-    if (!m_items.addNew())
-        return;
-    m_items.setValue(kLink, item.link);
-    m_items.setValue(kTitle, item.title);
-    m_items.setValue(kDate, item.pubDate);
-    // The day query's key; an invalid QVariant stores NULL, an empty text would not.
-    const auto day = ItemDate::localDay(item.pubDate);
-    m_items.setValue(QStringLiteral("rqday"), day ? QVariant(day->toString(Qt::ISODate)) : QVariant());
-    m_items.setValue(kAuthor, item.author);
-    m_items.setValue(kSource, sourceId);
-    m_items.update();
+    m_items.add({item.title, item.link, item.pubDate, item.author, sourceId, ItemDate::localDay(item.pubDate)});
 }
 
 QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, const QString &sourceId, int *stored)
@@ -42,12 +15,10 @@ QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, cons
     int added = 0;
     QList<NewsListRow> rows;
     rows.reserve(document.items.size());
-    DatabaseView::Transaction transaction(m_items);
+    DatabaseView::Transaction transaction(m_view);
     for (const RssItem &item : document.items) {
-        if (findStored(item.title)) {
-            rows.append({m_items.value(kTitle).toString(), m_items.value(kLink).toString(),
-                         m_items.value(kAuthor).toString(), m_items.value(kDate).toString(),
-                         StoreFlag::isOn(m_items.value(kViewed))});
+        if (const auto known = m_items.findTitle(item.title)) {
+            rows.append({known->title, known->link, known->author, known->date, known->viewed});
             continue;
         }
         // Locked by another program: shown as read, stored at a later reading.
@@ -67,13 +38,13 @@ QList<NewItems::Row> DocumentStore::collectDocument(const RssDocument &document,
                                                     const QString &sourceName, bool *locked)
 {
     QList<NewItems::Row> rows;
-    DatabaseView::Transaction transaction(m_items);
+    DatabaseView::Transaction transaction(m_view);
     if (locked)
         *locked = transaction.busy();
     if (transaction.busy())
         return rows;
     for (const RssItem &item : document.items) {
-        if (findStored(item.title))
+        if (m_items.hasTitle(item.title))
             continue;
         rows.append({item.title, item.link, item.pubDate, item.author, sourceId, sourceName});
         store(item, sourceId);

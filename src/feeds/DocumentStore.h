@@ -3,6 +3,7 @@
 #include "feeds/NewItems.h"
 #include "feeds/NewsListRow.h"
 #include "feeds/RssDocument.h"
+#include "store/ItemTable.h"
 
 #include <QList>
 #include <QString>
@@ -12,15 +13,12 @@ namespace hyt {
 class DatabaseView;
 
 // Stores the items of a document that are not stored yet, through one view on
-// table newrss, in one transaction per document. An item is known when any
-// stored item, from any source, has its title (letter case ignored). Runs on
-// the thread that owns the view.
+// the items table (ItemTable), in one transaction per document. An item is
+// known when any stored item, from any source, has its title (letter case
+// ignored). Runs on the thread that owns the view.
 class DocumentStore {
 public:
-    explicit DocumentStore(DatabaseView &items) : m_items(items) {}
-
-    // The table the view it is given must show.
-    static QString table() { return QStringLiteral("newrss"); }
+    explicit DocumentStore(DatabaseView &items) : m_view(items), m_items(items) {}
 
     // The news list's rows in document order: new items as read, known ones
     // as stored. `stored`, when given, receives how many were new and stored
@@ -34,10 +32,10 @@ public:
                                          const QString &sourceName, bool *locked = nullptr);
 
 private:
-    bool findStored(const QString &title);
     void store(const RssItem &item, const QString &sourceId);
 
-    DatabaseView &m_items;
+    DatabaseView &m_view;
+    ItemTable m_items;
 };
 
 } // namespace hyt

@@ -4,6 +4,7 @@
 #include "feeds/FeedReader.h"
 #include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
+#include "store/ItemTable.h"
 
 namespace hyt {
 
@@ -48,7 +49,7 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
             Shown shown;
             shown.failure = failure;
             if (document)
-                shown.rows = DocumentStore(worker.view(path, DocumentStore::table())).listDocument(*document, sourceId, &shown.stored);
+                shown.rows = DocumentStore(worker.view(path, ItemTable::table())).listDocument(*document, sourceId, &shown.stored);
             return shown;
         },
         [this, address, done = std::move(done)](Shown &shown) {

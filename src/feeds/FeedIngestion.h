@@ -21,7 +21,7 @@ class SourceFetchLog;
 
 // Stores the items of a source's document that are not stored yet (see
 // DocumentStore), on the reader's worker thread, over a connection of its own
-// to the file of `items`, the main window's view on table newrss. Callers and
+// to the file of `items`, the main window's view on the items table. Callers and
 // callbacks stay on the thread that owns the windows; what they get are
 // finished results.
 class FeedIngestion {

@@ -1,6 +1,6 @@
 #include "feeds/ReaderState.h"
 
-#include "feeds/DocumentStore.h"
+#include "store/ItemTable.h"
 #include "store/SettingsTable.h"
 #include "store/SourceTable.h"
 
@@ -22,10 +22,9 @@ void ReaderState::open()
     m_cycle.resetSharedState();
     for (DatabaseView *view : {&m_data1, &m_data2, &m_data3})
         view->setDatabaseName(m_databasePath);
-    m_data1.setRecordSource(DocumentStore::table());
     SettingsTable(m_data3).open();
     SourceTable(m_data2).open();
-    m_data1.refresh();
+    ItemTable(m_data1).open();
 }
 
 } // namespace hyt

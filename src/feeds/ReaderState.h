@@ -37,7 +37,7 @@ public:
 
 private:
     QString m_databasePath;
-    DatabaseView m_data1;   // newrss
+    DatabaseView m_data1;   // items
     DatabaseView m_data2;   // rssid
     DatabaseView m_data3;   // csb
     NewItems m_newItems;

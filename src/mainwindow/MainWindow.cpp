@@ -10,7 +10,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowConventions.h"
 #include "skin/Skin.h"
-#include "store/ReadMarks.h"
+#include "store/ItemTable.h"
 #include "store/SettingsTable.h"
 
 #include <QCloseEvent>
@@ -329,7 +329,7 @@ void MainWindow::OpenLink(const QString &link)
 
 void MainWindow::MarkItemRead(const QString &link)
 {
-    ReadMarks::MarkItemRead(m_state.items(), link);
+    ItemTable(m_state.items()).markViewed(link);
 }
 
 void MainWindow::OpenSite(const QString &link)

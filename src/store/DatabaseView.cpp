@@ -21,6 +21,8 @@ namespace {
 
 const QString kRowIdColumn = QStringLiteral("hyt_rowid_");
 
+QAtomicInt busyWaitMs = DatabaseView::kBusyWait;
+
 QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -122,6 +124,16 @@ void DatabaseView::setRecordSource(const QString &tableOrSelect)
     m_snapshot.clear();
 }
 
+int DatabaseView::busyWait()
+{
+    return busyWaitMs.loadRelaxed();
+}
+
+void DatabaseView::setBusyWait(int milliseconds)
+{
+    busyWaitMs.storeRelaxed(milliseconds);
+}
+
 bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 {
     return CaseFolding::install(handleOf(db));
@@ -130,7 +142,7 @@ bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 bool DatabaseView::openAs(const QString &uriQuery)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWait));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()));
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                        + uriQuery);
     if (db.open() && installCaseFolding(db))
@@ -368,6 +380,26 @@ bool DatabaseView::moveLast()
         return positionSnapshot(m_snapshot.isEmpty() ? 0 : m_snapshot.size() - 1);
     return readOne(QStringLiteral("SELECT rowid AS %1, * FROM %2 ORDER BY rowid DESC LIMIT 1")
                        .arg(kRowIdColumn, quoted(m_table)), {});
+}
+
+bool DatabaseView::findRow(qint64 rowId)
+{
+    m_noMatch = true;
+    m_current.reset();
+    m_pending = Pending::None;
+    if (!prepareSource() || m_mode != Mode::Table)
+        return false;
+    const bool ok = readOne(
+        QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowIdColumn, quoted(m_table)), {rowId});
+    m_noMatch = !m_current.has_value();
+    return ok;
+}
+
+std::optional<qint64> DatabaseView::currentRowId() const
+{
+    if (m_mode != Mode::Table || !m_current)
+        return std::nullopt;
+    return m_currentRowId;
 }
 
 bool DatabaseView::findFirst(const QString &column, const QVariant &value)

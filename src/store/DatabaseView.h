@@ -34,14 +34,19 @@ namespace hyt {
 //   When nothing matches, noMatch() is true and there is no current row, so a
 //   following edit changes nothing.
 // - Each save is immediate unless a Transaction is open on the view.
-// - A write another program's lock holds up waits for it, up to five seconds
-//   (kBusyWait), before it fails.
+// - A write another program's lock holds up waits for it, up to busyWait()
+//   (five seconds, kBusyWait, unless set otherwise), before it fails.
 // - Text compares by CaseFolding (Unicode case ignored) on every connection.
 // - A file that cannot be opened for writing (read-only media, no rights) is
 //   read as it is (immutable): finds, moves and refreshes work, every save fails.
 class DatabaseView {
 public:
     static constexpr int kBusyWait = 5000; // ms
+
+    // The wait for another program's lock, taken by every view when it opens
+    // its file; views open already keep theirs. Tests shorten it.
+    static int busyWait();
+    static void setBusyWait(int milliseconds);
 
     DatabaseView();
     ~DatabaseView();
@@ -78,6 +83,11 @@ public:
     bool moveLast();
     // True when there is no current row (past the last row, or none at all).
     bool isEof() const { return !m_current.has_value(); }
+
+    // The current row of a table source is the row `rowId`; no match when none is.
+    bool findRow(qint64 rowId);
+    // The identity (rowid) of the current row of a table source; none without one.
+    std::optional<qint64> currentRowId() const;
 
     bool findFirst(const QString &column, const QVariant &value);
     // The next match after the current row, by the same comparison; no match

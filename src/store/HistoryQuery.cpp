@@ -2,7 +2,7 @@
 
 #include "store/CaseFolding.h"
 #include "store/DatabaseView.h"
-#include "store/StoreFlag.h"
+#include "store/ItemTable.h"
 
 #include <QSqlRecord>
 #include <QStringList>
@@ -143,34 +143,18 @@ QVariant boundText(const QDate &day, int days)
     return days < 0 ? QStringLiteral("0000-00-00") : QStringLiteral("9999-99-99");
 }
 
-// The items whose date text contains the day or whose stored day it is. Both
-// branches go through the index on rqday: a text naming the day has that day
-// stored, one near it, or none when the reader could not read it.
-QString dayCondition(const QDate &day, QList<QVariant> &binds)
-{
-    // No day finds nothing: NULL matches no date.
-    const QVariant text = dayText(day);
-    binds << boundText(day, -kFurthestDays) << boundText(day, kFurthestDays) << text << text << text;
-    return QStringLiteral("((rqday BETWEEN ? AND ? AND (rqday = ? OR instr(rq, ?) > 0))"
-                          " OR (rqday IS NULL AND instr(rq, ?) > 0))");
-}
-
 } // namespace
 
 HistoryQuery::HistoryQuery(const QString &titlePattern, const QString &sourceId, const QDate &day)
 {
     QStringList conditions;
-    if (!titlePattern.isEmpty()) {
-        conditions << QStringLiteral("hyt_fold(bt) GLOB ?");
-        m_binds << QVariant(QLatin1Char('*') + globPattern(titlePattern) + QLatin1Char('*'));
-    }
-    if (!sourceId.isEmpty()) {
-        conditions << QStringLiteral("id = ?");
-        m_binds << QVariant(sourceId);
-    }
-    conditions << dayCondition(day, m_binds);
-    m_select = QStringLiteral("SELECT bt, lj, zz, rq, kk FROM newrss WHERE ") + conditions.join(QStringLiteral(" AND "))
-        + QStringLiteral(" ORDER BY rowid");
+    if (!titlePattern.isEmpty())
+        conditions << ItemTable::titleMatches(QLatin1Char('*') + globPattern(titlePattern) + QLatin1Char('*'), m_binds);
+    if (!sourceId.isEmpty())
+        conditions << ItemTable::ofSource(sourceId, m_binds);
+    // No day finds nothing: NULL matches no date.
+    conditions << ItemTable::onDay(dayText(day), boundText(day, -kFurthestDays), boundText(day, kFurthestDays), m_binds);
+    m_select = ItemTable::searchSelect(conditions);
 }
 
 bool HistoryQuery::run(DatabaseView &items) const
@@ -181,11 +165,8 @@ bool HistoryQuery::run(DatabaseView &items) const
 
 HistoryQuery::Row HistoryQuery::rowOf(const QSqlRecord &record)
 {
-    Row row;
-    for (const char *column : {"bt", "lj", "zz", "rq"})
-        row.texts << record.value(QLatin1String(column)).toString();
-    row.viewed = StoreFlag::isOn(record.value(QStringLiteral("kk")));
-    return row;
+    const ItemTable::Item item = ItemTable::itemOf(record);
+    return {{item.title, item.link, item.author, item.date}, item.viewed};
 }
 
 QString HistoryQuery::globPattern(const QString &titlePattern)

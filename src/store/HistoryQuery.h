@@ -12,9 +12,9 @@ namespace hyt {
 
 class DatabaseView;
 
-// The history window's search of table newrss, by title text, source and day,
-// as a SELECT with `?` placeholders and the values to bind to them. Rows come
-// in the store's order with the columns bt, lj, zz, rq and kk.
+// The history window's search of the stored items (ItemTable), by title text,
+// source and day, as a SELECT with `?` placeholders and the values to bind to
+// them. Rows come in the store's order; rowOf() reads them.
 //
 // - Title: the items whose title contains the pattern, letter case ignored.
 //   In the pattern `*` is any run, `?` one character, `#` one digit, `[..]`

@@ -127,6 +127,9 @@ TEST_F(ItemDateTest, SlashedAndDottedDates)
         {"2026/12/24 25:00", nullptr},
         {"2026/12/24 garbage", nullptr},
         {"2026/12/24T08:00:00", nullptr},
+        {"2026/12/2408:00:00", nullptr},
+        {"2026/1/58:05", nullptr},
+        {"2026.1.508:30", nullptr},
         {"2026/12-24", nullptr},
         {"2026.12/24", nullptr},
         {"2026/12/24 08:00:00 +0800", nullptr},
@@ -158,6 +161,13 @@ TEST_F(ItemDateTest, AnythingElseIsNoDate)
         {"12月22日", nullptr},
         {"2026年13月1日", nullptr},
         {"２０２６-１２-２２", nullptr},
+        // A time glued to the date's last number, with no blank (nor ISO's T) before it.
+        {"2026-01-0512:00", nullptr},
+        {"2026-12-2223:59:59+08:00", nullptr},
+        {"2026-1-58:05", nullptr},
+        {"Tue, 22 Dec 202608:00:00 +0800", nullptr},
+        {"Tue, 22 Dec 2608:00:00 +0800", nullptr},
+        {"22 Dec 202616:00 GMT", nullptr},
     });
 }
 

@@ -5,6 +5,8 @@
 #include "support/RssBuilder.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,12 +16,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace hyt;
 using namespace hyt::test;
 
 namespace {
 
 constexpr int kSources = 5;
+// The wait for the lock, a connection's, cut short: a try is over at once.
+constexpr int kShortWait = 100; // ms
+
+// Each try the lock refuses is a warning of the store, from the worker thread.
+std::atomic<int> g_refusedTries{0};
+
+void countRefusal(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "hyt.store") == 0 && message.contains(QLatin1String("locked by another program")))
+        ++g_refusedTries;
+}
 
 // Another program writing the reader's file: a second connection that holds
 // its write lock (as a sqlite3 shell's BEGIN EXCLUSIVE does) until let go.
@@ -27,6 +42,7 @@ class LockedStoreTest : public FeedPassFixture {
 protected:
     void SetUp() override
     {
+        DatabaseView::setBusyWait(kShortWait);
         FeedPassFixture::SetUp();
         for (int i = 0; i < kSources; ++i) {
             LoopbackHttpServer::Response response;
@@ -44,6 +60,7 @@ protected:
     {
         QSqlDatabase::database(QStringLiteral("other program")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+        DatabaseView::setBusyWait(DatabaseView::kBusyWait);
     }
 
     void lock() { ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(QStringLiteral("other program"))).exec(QStringLiteral("BEGIN EXCLUSIVE"))); }
@@ -64,8 +81,9 @@ protected:
 
 TEST_F(LockedStoreTest, APassWaitsOutAShortLock)
 {
+    DatabaseView::setBusyWait(1000);
     lock();
-    QTimer::singleShot(2000, [this] { unlock(); });
+    QTimer::singleShot(300, [this] { unlock(); });
     EXPECT_TRUE(pass());
     EXPECT_EQ(storedItems(), kSources * 3);
     EXPECT_EQ(newItems.count(), kSources * 3);
@@ -86,4 +104,26 @@ TEST_F(LockedStoreTest, ALockHeldThroughThePassLeavesItsItemsToTheNext)
     EXPECT_EQ(newItems.count(), kSources * 3);
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from (select bt from newrss order by rowid limit 4)")).toString(),
               QStringLiteral("锁0-0,锁0-1,锁0-2,锁1-0"));
+}
+
+// The document the lock holds up is tried three times, each waiting for the
+// lock as long as a connection does; then the pass leaves it and tries no other.
+TEST_F(LockedStoreTest, ALockedDocumentIsTriedThreeTimesAndNoneAfterIt)
+{
+    lock();
+    g_refusedTries = 0;
+    QLoggingCategory::setFilterRules(QStringLiteral("hyt.store.warning=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(countRefusal);
+    QElapsedTimer passing;
+    passing.start();
+    EXPECT_FALSE(pass());
+    const qint64 took = passing.elapsed();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    unlock();
+
+    EXPECT_EQ(g_refusedTries.load(), 3);
+    EXPECT_GE(took, 3 * kShortWait);
+    EXPECT_EQ(storedItems(), 0);
+    EXPECT_EQ(newItems.count(), 0);
 }

@@ -1,8 +1,8 @@
 #include "views/HistoryWindow.h"
 
 #include "store/DatabaseView.h"
-#include "store/ReadMarks.h"
 #include "store/HistorySearch.h"
+#include "store/ItemTable.h"
 #include "views/ItemOpener.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ public:
     void MarkItemRead(const QString &link) override
     {
         calls << QStringLiteral("mark ") + link;
-        ReadMarks::MarkItemRead(m_items, link);
+        ItemTable(m_items).markViewed(link);
     }
     QStringList calls;
 
@@ -418,7 +419,8 @@ TEST_F(HistoryWindowTest, TabReachesTheQueryButtonRightAfterTheDateBox)
 }
 
 // What a user types into the date box, reached with Tab: keys for what a
-// keyboard types, input method commits for the rest (one at a time, or whole).
+// keyboard types, input method commits for the rest (one at a time, or whole),
+// or a paste. A date put in whole is taken wherever the cursor stands.
 TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows)
 {
     addItem(QStringLiteral("1"), QStringLiteral("march"), 0, QStringLiteral("2025-03-07 09:00"));
@@ -430,12 +432,20 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QDateEdit *picker = control<QDateEdit>("DTPicker1");
 
-    const auto typeInto = [](const QString &text, bool whole) {
+    enum class Put { Typed, Committed, Pasted };
+    const auto typeInto = [](const QString &text, Put put) {
         QWidget *focus = QApplication::focusWidget();
-        if (whole) {
+        if (put != Put::Typed)
+            QTest::keyClick(focus, Qt::Key_End);
+        if (put == Put::Committed) {
             QInputMethodEvent commit;
             commit.setCommitString(text);
             QCoreApplication::sendEvent(focus, &commit);
+            return;
+        }
+        if (put == Put::Pasted) {
+            QApplication::clipboard()->setText(text);
+            QTest::keySequence(focus, QKeySequence::Paste);
             return;
         }
         for (const QChar c : text) {
@@ -450,29 +460,35 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     };
     const struct {
         const char *typed;
-        bool whole;
+        Put put;
         const char *found;
     } cases[] = {
-        {"2025-03-07", false, "march"},
-        {"2025-3-7", false, "march"},
-        {"2025-11-5", false, "november"},
-        {"2025-1-5", false, "january"},
-        {"2025/1/5", false, "january"},
-        {"2025/03/07", false, "march"},
-        {"20250307", false, "march"},
-        {"2025年1月5日", false, "january"},
-        {"２０２５年１１月５日", false, "november"},
-        {"2025年3月7日", true, "march"},
-        {"2025-1-5", true, "january"},
+        {"2025-03-07", Put::Typed, "march"},
+        {"2025-3-7", Put::Typed, "march"},
+        {"2025-11-5", Put::Typed, "november"},
+        {"2025-1-5", Put::Typed, "january"},
+        {"2025/1/5", Put::Typed, "january"},
+        {"2025/03/07", Put::Typed, "march"},
+        {"2025.1.5", Put::Typed, "january"},
+        {"2025.03.07", Put::Typed, "march"},
+        {"20250307", Put::Typed, "march"},
+        {"2025年1月5日", Put::Typed, "january"},
+        {"２０２５年１１月５日", Put::Typed, "november"},
+        {"２０２５．１１．５", Put::Typed, "november"},
+        {"2025年3月7日", Put::Committed, "march"},
+        {"2025-1-5", Put::Committed, "january"},
+        {"2025.11.5", Put::Committed, "november"},
+        {"2025.3.7", Put::Pasted, "march"},
+        {" 2025/1/5 ", Put::Pasted, "january"},
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
-        SCOPED_TRACE(typed.toStdString() + (c.whole ? " (whole)" : ""));
+        SCOPED_TRACE(typed.toStdString() + (c.put == Put::Committed ? " (committed)" : c.put == Put::Pasted ? " (pasted)" : ""));
         picker->setDate(kDay);
         control<QComboBox>("Combo1")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(picker->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == picker);
-        typeInto(typed, c.whole);
+        typeInto(typed, c.put);
         // Enter runs the query with the day typed.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), 1);
@@ -483,7 +499,7 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     // Over the whole text selected, typing starts at the year.
     picker->setDate(kDay);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    typeInto(QStringLiteral("2025-11-5"), false);
+    typeInto(QStringLiteral("2025-11-5"), Put::Typed);
     EXPECT_EQ(picker->date(), QDate(2025, 11, 5));
 
     // The arrows step the part under the cursor: the year first, then the day.
@@ -496,7 +512,7 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
     // What is no date leaves the day as it was.
-    typeInto(QStringLiteral("昨天"), true);
+    typeInto(QStringLiteral("昨天"), Put::Committed);
     EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
 }
 
