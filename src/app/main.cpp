@@ -5,6 +5,7 @@
 #include "app/ReaderMessage.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationWatcher.h"
+#include "feeds/UpdateCycle.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/ProcessEnd.h"
 #include "platform/SoftwareRendering.h"
@@ -56,6 +57,16 @@ std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLin
     return std::nullopt;
 }
 
+// Tests of the whole program need not sit through the wait before the first
+// pass: HYT_FIRST_PASS_DELAY_MS (milliseconds) can only make it shorter.
+void shortenFirstPassForTests(hyt::UpdateCycle &cycle)
+{
+    bool ok = false;
+    const int delay = qEnvironmentVariableIntValue("HYT_FIRST_PASS_DELAY_MS", &ok);
+    if (ok && delay >= 0 && delay < hyt::UpdateCycle::kFirstPassDelay)
+        cycle.Timer3().setInterval(delay);
+}
+
 int runReader(int argc, char **argv)
 {
 #ifdef Q_OS_UNIX
@@ -84,6 +95,7 @@ int runReader(int argc, char **argv)
     hyt::TerminationWatcher termination;
     QObject::connect(&termination, &hyt::TerminationWatcher::terminationRequested, &reader, &hyt::Application::Exit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::Exit);
+    shortenFirstPassForTests(reader.state().cycle());
     reader.start();
     if (!request.address.isEmpty())
         reader.receive(messageFor(request));

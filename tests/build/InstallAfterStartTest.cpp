@@ -36,8 +36,9 @@ void run(const QStringList &command, const QProcessEnvironment &environment, int
 }
 
 // A fresh build tree, made as `bash scripts/start.sh` makes build/, then
-// `cmake --install` on it. The tree sits at a fixed place in this build so
-// that a compiler cache finds it again on the next run.
+// `cmake --install` on it. What must hold is that building the program makes
+// everything its install takes; the compiles themselves prove nothing here,
+// so each object this build holds already is copied from it, not compiled.
 TEST(InstallAfterStartTest, TheBuildOfTheStartScriptInstalls)
 {
     const QStringList build = startScriptsBuild();
@@ -49,9 +50,12 @@ TEST(InstallAfterStartTest, TheBuildOfTheStartScriptInstalls)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HYT_BUILD_DIR"), tree);
-    environment.insert(QStringLiteral("CMAKE_BUILD_PARALLEL_LEVEL"), QStringLiteral("4"));
+    environment.insert(QStringLiteral("CMAKE_BUILD_PARALLEL_LEVEL"), QStringLiteral("2"));
+    QString launcher = QStringLiteral("sh;" HYT_SOURCE_DIR "/tests/build/reuse-objects.sh");
     if (!QStringLiteral(HYT_CXX_LAUNCHER).isEmpty())
-        environment.insert(QStringLiteral("CMAKE_CXX_COMPILER_LAUNCHER"), QStringLiteral(HYT_CXX_LAUNCHER));
+        launcher += QStringLiteral(";" HYT_CXX_LAUNCHER);
+    environment.insert(QStringLiteral("CMAKE_CXX_COMPILER_LAUNCHER"), launcher);
+    environment.insert(QStringLiteral("HYT_REUSE_TREE"), QStringLiteral(HYT_BINARY_DIR));
     ASSERT_NO_FATAL_FAILURE(run(build, environment, 840000));
     ASSERT_NO_FATAL_FAILURE(run({QStringLiteral(HYT_CMAKE_COMMAND), QStringLiteral("--install"), tree,
                                  QStringLiteral("--prefix"), prefix.path()},

@@ -119,6 +119,9 @@ struct Installation {
     QTemporaryDir dir;
     QString folder, executable, database;
     QString sourceId;
+    // The program's wait before its first pass, shortened from its ten
+    // seconds; a test that must see the full wait sets none.
+    QString firstPassDelayMs = QStringLiteral("2000");
 
     void make(const QString &feedAddress, const QString &bannerAddress)
     {
@@ -171,6 +174,8 @@ struct Installation {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (!firstPassDelayMs.isEmpty())
+            env.insert(QStringLiteral("HYT_FIRST_PASS_DELAY_MS"), firstPassDelayMs);
         return env;
     }
 };
@@ -609,7 +614,7 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
             [&] {
                 if (program.process.state() == QProcess::NotRunning)
                     return true;
-                // The pass begins with its first source, about ten seconds after the start.
+                // The pass begins with its first source, a while after the start.
                 const bool inPass = server.requestCount(QStringLiteral("/feed.xml")) > 0;
                 gui.poll(program.process.processId(), inPass);
                 if (gui.wasHeld())
@@ -803,6 +808,8 @@ int webEngineProcessesBelow(qint64 pid)
 TEST(ReaderEndToEndTest, AHiddenStartRunsNoWebEngineUntilTheWindowIsShown)
 {
     TrayStart tray;
+    // However long it has run: the program's own wait before its first pass.
+    tray.installed.firstPassDelayMs.clear();
     ASSERT_NO_FATAL_FAILURE(tray.make());
     LoopbackHttpServer::Response banner;
     banner.body = "<html><body><p>banner</p></body></html>";

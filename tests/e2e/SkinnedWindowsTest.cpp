@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -60,7 +62,17 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed(); }, 10s));
         // Let the fades the opening started run out, so every button shows its face whole.
-        waitUntil([] { return false; }, 1500ms);
+        // A fade starts on the focus the window manager's activation brings, a
+        // moment after the exposure: no fade has run for a while.
+        QElapsedTimer still;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (fading(window) || !still.isValid())
+                    still.start();
+                return still.elapsed() >= 300;
+            },
+            10s))
+            << name.toStdString();
         QImage image = window->screen()->grabWindow(0, window->geometry().x(), window->geometry().y(),
                                                     window->width(), window->height())
                            .toImage()
@@ -70,6 +82,14 @@ protected:
         const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
         image.save(QStringLiteral(HYT_SCREENSHOT_DIR "/%1%2.png").arg(name, suffix));
         return image;
+    }
+
+    // Whether a push button of the window runs a fade.
+    static bool fading(const QWidget *window)
+    {
+        const auto buttons = window->findChildren<QPushButton *>();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](const QPushButton *button) { return button->property("TIMERID").toInt() != 0; });
     }
 
     // The screen's colour at a logical place of a control of the window.
