@@ -40,7 +40,7 @@ FeedReader::~FeedReader()
 
 void FeedReader::Ticket::cancel()
 {
-    client.cancel();
+    token.cancel();
     if (fetch)
         fetch->cancel();
 }

@@ -93,7 +93,7 @@ private:
     class Ticket : public FetchTicket {
     public:
         void cancel() override;
-        FeedWorker::Client client;
+        CancelToken token;
         std::shared_ptr<FetchTicket> fetch;
     };
 
@@ -106,10 +106,10 @@ private:
     {
         auto ticket = std::make_shared<Ticket>();
         const QString request = requestAddress(address);
-        ticket->fetch = fetch(request, forPass, [this, request, client = ticket->client, work = std::move(work),
+        ticket->fetch = fetch(request, forPass, [this, request, token = ticket->token, work = std::move(work),
                                                  done = std::move(done)](const FetchResult &result) {
             m_worker.run<Result>(
-                client, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
+                token, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
         });
         return ticket;
     }
@@ -125,7 +125,7 @@ private:
 
     Fetcher &m_fetcher;
     Parse m_parse;
-    FeedWorker::Client m_alive;
+    CancelToken m_alive;
     FeedWorker m_worker;
 };
 
