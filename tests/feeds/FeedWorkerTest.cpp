@@ -152,8 +152,8 @@ TEST(FeedWorker, TheEventLoopKeepsRunningTimersWhileASlowDocumentIsParsed)
 
     std::optional<RssDocument> read;
     bool done = false;
-    reader.read(path, [&](std::optional<RssDocument> document) {
-        read = std::move(document);
+    auto ticket = reader.readToAdd(path, [&](FeedReader::Added added) {
+        read = std::move(added.document);
         done = true;
     });
     ASSERT_TRUE(waitUntil([&] { return done; }));
