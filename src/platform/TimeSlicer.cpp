@@ -31,7 +31,7 @@ void TimeSlicer::wake()
 
 void TimeSlicer::runNow()
 {
-    if (m_next.isActive() || spacingLeft().count() > 0) {
+    if (m_inTurn || m_next.isActive() || spacingLeft().count() > 0) {
         wake();
         return;
     }
@@ -52,11 +52,13 @@ void TimeSlicer::turn()
     // The step may replace or drop what the slicer holds: it runs on a copy.
     const Step step = m_step;
     bool more = true;
+    m_inTurn = true;
     do {
         more = step();
         if (alive.expired())
             return;
     } while (more && m_lastTurn.elapsed() < m_pace.turn.count());
+    m_inTurn = false;
     if (more)
         wake();
     Q_EMIT turned();

@@ -24,9 +24,9 @@ namespace hyt {
 //   0 ms. A turn already waiting is neither moved nor doubled.
 // - A turn that ends with work left wakes the next one, so each next turn
 //   comes from a timer after whatever else is pending.
-// - runNow() takes a turn inside the call when none is waiting and the spacing
-//   is over; otherwise it is wake(). Work handed in then stays behind work
-//   already waiting.
+// - runNow() takes a turn inside the call when none is waiting, none is under
+//   way (a step calls it) and the spacing is over; otherwise it is wake().
+//   Work handed in then stays behind work already waiting.
 // - stop() drops the waiting turn and forgets the last one: the next turn
 //   need not wait for the spacing.
 // - `step` may destroy the slicer; nothing of it is touched after that.
@@ -60,6 +60,7 @@ private:
     Pace m_pace;
     Step m_step;
     QTimer m_next;
+    bool m_inTurn = false;
     // Since the last turn began; invalid before the first and after stop().
     QElapsedTimer m_lastTurn;
     // Gone when the slicer is: a step that destroyed it is seen.
