@@ -14,7 +14,7 @@ HistorySearch::HistorySearch(const QString &databasePath, QObject *parent)
     , m_databasePath(databasePath)
     , m_thread(new QThread)
     , m_context(new QObject)
-    , m_delivery(kPace, [this] { return deliver(); })
+    , m_delivery({.turn = std::chrono::milliseconds(kTurnMs)}, [this] { return deliver(); })
 {
     m_thread->setObjectName(QStringLiteral("history search"));
     m_context->moveToThread(m_thread);

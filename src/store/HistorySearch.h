@@ -44,7 +44,6 @@ public:
     static constexpr int kSliceRows = 256;
     // How long one turn of the home thread's loop may spend on slices.
     static constexpr qint64 kTurnMs = 2;
-    static constexpr TimeSlicer::Pace kPace{.turn = std::chrono::milliseconds(kTurnMs)};
 
 Q_SIGNALS:
     void rowsFound(const QList<HistoryQuery::Row> &rows);

@@ -172,6 +172,12 @@ bool HistoryWindow::listFound()
 void HistoryWindow::showCount(int rows)
 {
     m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
+    // The last rows go in at once, in a turn of their own: no rows follow
+    // them that waiting would spare a repaint for.
+    if (!m_unlisted.isEmpty()) {
+        m_listing.stop();
+        m_listing.wake();
+    }
 }
 
 void HistoryWindow::openRow(QTreeWidgetItem *item)

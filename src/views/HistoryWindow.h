@@ -55,8 +55,8 @@ private:
     DatabaseView m_data2;   // the sources
     HistorySearch *m_search = nullptr;   // the result rows
     // Rows found go into the list in a turn of their own, at most this long
-    // after they were found and no more often: each addition lays out and
-    // paints the whole list again.
+    // after they were found and no more often (but for the search's last):
+    // each addition lays out and paints the whole list again.
     static constexpr std::chrono::milliseconds kRepaint{100};
     QList<QTreeWidgetItem *> m_unlisted;
     TimeSlicer m_listing;
