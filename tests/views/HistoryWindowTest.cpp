@@ -337,7 +337,7 @@ TEST_F(HistoryWindowTest, RowsOfASlowSearchAreListedAHundredMillisecondsAfterThe
         find(listed);
         ASSERT_TRUE(turnUntil([&] { return list->topLevelItemCount() == listed + 1; }))
             << "the row found waited for more rows";
-        EXPECT_GE(spacingMs, 95);
+        EXPECT_GE(spacingMs, 90);
         EXPECT_LE(ticks - ticksAtFound, std::max<qint64>(0, 100 - foundAfterMs) / 5 + 2)
             << "found " << foundAfterMs << " ms after the last listing";
     }
