@@ -114,12 +114,9 @@ QString CommandLine::help()
 
 QString CommandLine::feedAddress(const QString &argument, const QString &workingFolder)
 {
-    static const QString kFeed = QStringLiteral("feed:");
-    if (argument.startsWith(kFeed, Qt::CaseInsensitive)) {
-        // A feed: link without a scheme of its own stays bare, so that adding it tries https first.
-        return SourceAddress::httpsForm(argument).isEmpty() ? SourceAddress::normalised(argument)
-                                                            : argument.mid(kFeed.size());
-    }
+    // A feed: link without a scheme of its own stays bare, so that adding it tries https first.
+    if (argument.startsWith(QLatin1String("feed:"), Qt::CaseInsensitive))
+        return SourceAddress::ofFeedLink(argument);
     const QUrl url(argument);
     // A scheme of one letter is a Windows drive.
     if (url.scheme().size() > 1 || QDir::isAbsolutePath(argument))

@@ -4,9 +4,6 @@
 #include "feeds/FeedReader.h"
 #include "store/ItemTable.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include <map>
 
 namespace hyt {
@@ -16,7 +13,7 @@ namespace {
 // Each try waits for the lock as long as a connection does (DatabaseView::busyWait()).
 constexpr int kStoreTries = 3;
 // What telling home of stored sources may hold its event loop at a time.
-constexpr qint64 kTellSliceMs = 4;
+constexpr std::chrono::milliseconds kTellTurn{4};
 
 } // namespace
 
@@ -69,6 +66,7 @@ CollectingPass::CollectingPass(FeedReader &reader, const QString &databasePath, 
     , m_done(std::move(done))
     , m_order(std::make_shared<Order>())
     , m_tickets(sources.size())
+    , m_telling({.turn = kTellTurn}, [this] { return tellOne(); })
 {
     m_addresses.reserve(sources.size());
     for (const Source &source : sources)
@@ -100,39 +98,25 @@ void CollectingPass::deliver(std::size_t index, QList<Finished> &finished)
     m_tickets[index].reset();
     for (Finished &one : finished)
         m_untold.push_back(std::move(one));
-    // A slice already waits for its turn: the rest follow it, in order.
-    if (!m_tellingLater)
-        tell();
+    // A turn already waiting tells these after those before them.
+    m_telling.runNow();
 }
 
-void CollectingPass::tell()
+bool CollectingPass::tellOne()
 {
-    QElapsedTimer slice;
-    slice.start();
-    const FeedWorker::Client alive = m_alive;
-    while (!m_untold.empty()) {
-        if (slice.elapsed() >= kTellSliceMs) {
-            m_tellingLater = true;
-            QTimer::singleShot(0, [this, alive] {
-                if (alive.cancelled())
-                    return;
-                m_tellingLater = false;
-                tell();
-            });
-            return;
-        }
-        Finished one = std::move(m_untold.front());
-        m_untold.pop_front();
-        if (one.stored.left)
-            m_reader.forgetDocument(m_addresses[one.stored.index]);
-        for (const NewItems::Row &row : one.rows)
-            m_newItems.append(row);
-        // The last source's answer may end the pass, and this object with it.
-        const Done done = m_done;
-        done(one.stored);
-        if (alive.cancelled())
-            return;
-    }
+    if (m_untold.empty())
+        return false;
+    Finished one = std::move(m_untold.front());
+    m_untold.pop_front();
+    if (one.stored.left)
+        m_reader.forgetDocument(m_addresses[one.stored.index]);
+    for (const NewItems::Row &row : one.rows)
+        m_newItems.append(row);
+    // The last source's answer may end the pass, and this object with it.
+    const CancelToken alive = m_alive;
+    const Done done = m_done;
+    done(one.stored);
+    return !alive.cancelled() && !m_untold.empty();
 }
 
 } // namespace hyt

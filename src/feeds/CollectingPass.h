@@ -3,6 +3,8 @@
 #include "feeds/FeedRead.h"
 #include "feeds/FeedWorker.h"
 #include "feeds/NewItems.h"
+#include "platform/CancelToken.h"
+#include "platform/TimeSlicer.h"
 
 #include <QList>
 #include <QString>
@@ -72,7 +74,8 @@ private:
     };
 
     void deliver(std::size_t index, QList<Finished> &finished);
-    void tell();
+    // Tells home of one stored source; true while more wait.
+    bool tellOne();
 
     FeedReader &m_reader;
     NewItems &m_newItems;
@@ -82,8 +85,8 @@ private:
     std::vector<std::shared_ptr<FetchTicket>> m_tickets;
     // Stored, in order, and not told yet.
     std::deque<Finished> m_untold;
-    bool m_tellingLater = false;
-    FeedWorker::Client m_alive;
+    TimeSlicer m_telling;
+    CancelToken m_alive;
 };
 
 } // namespace hyt

@@ -75,20 +75,18 @@ void pageRead(const std::shared_ptr<Search> &search, qsizetype index, std::optio
         return;
     }
     const QString feed = feeds.at(*chosen).address;
-    ticket->current = search->reader.readReporting(
-        feed, [feed, done = search->done](std::optional<RssDocument> document, const FetchFailure &failure) {
-            done({feed, std::move(document), failure});
-        });
+    // A feed that turns out to be a page again is not followed: its feeds go unused.
+    ticket->current = search->reader.readToAdd(feed, [feed, done = search->done](FeedReader::Added added) {
+        done({feed, std::move(added.document), added.failure});
+    });
 }
 
 void tryForm(const std::shared_ptr<Search> &search, qsizetype index)
 {
     const std::shared_ptr<DiscoveryTicket> ticket = search->ticket.lock();
-    ticket->current = search->reader.readOrScan(
-        search->forms.at(index),
-        [search, index](std::optional<RssDocument> document, const FetchFailure &failure, const QList<FeedLink> &feeds) {
-            pageRead(search, index, std::move(document), failure, feeds);
-        });
+    ticket->current = search->reader.readToAdd(search->forms.at(index), [search, index](FeedReader::Added added) {
+        pageRead(search, index, std::move(added.document), added.failure, added.feeds);
+    });
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
         // Where the feed is: the form that answered (else the last tried), or
         // the feed its page named.
         QString address;
-        // As FeedReader::readReporting gives them for that address.
+        // As FeedReader::readToAdd gives them for that address.
         std::optional<RssDocument> document;
         FetchFailure failure;
         // The page named several feeds and none was chosen: nothing was read.

@@ -43,7 +43,7 @@ void FeedIngestion::RssXmlPrase(const QString &address, const QString &sourceId,
     if (m_showTicket)
         m_showTicket->cancel();
     FeedWorker &worker = m_reader.worker();
-    m_showTicket = m_reader.read<Shown>(
+    m_showTicket = m_reader.readToShow<Shown>(
         address,
         [&worker, path = databasePath(), sourceId](std::optional<RssDocument> &document, const FetchFailure &failure) {
             Shown shown;

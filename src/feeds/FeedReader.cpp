@@ -40,7 +40,7 @@ FeedReader::~FeedReader()
 
 void FeedReader::Ticket::cancel()
 {
-    client.cancel();
+    token.cancel();
     if (fetch)
         fetch->cancel();
 }
@@ -101,50 +101,31 @@ FeedRead FeedReader::passRead(const Parse &parse, const QString &request, const 
     return read;
 }
 
-std::shared_ptr<FetchTicket> FeedReader::read(const QString &address, Done done)
+std::shared_ptr<FetchTicket> FeedReader::readToAdd(const QString &address, std::function<void(Added)> done)
 {
-    return readReporting(address, [done = std::move(done)](std::optional<RssDocument> document, const FetchFailure &) {
-        done(std::move(document));
-    });
-}
-
-std::shared_ptr<FetchTicket> FeedReader::readForPass(const QString &address, PassDone done)
-{
-    return load<FeedRead>(address, true, &FeedReader::passRead, [done = std::move(done)](FeedRead &read) {
-        done(std::move(read));
-    });
-}
-
-std::shared_ptr<FetchTicket> FeedReader::readReporting(const QString &address, Reported done)
-{
-    struct Outcome {
-        std::optional<RssDocument> document;
-        FetchFailure failure;
-    };
-    return read<Outcome>(
-        address,
-        [](std::optional<RssDocument> &document, const FetchFailure &failure) { return Outcome{std::move(document), failure}; },
-        [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure); });
-}
-
-std::shared_ptr<FetchTicket> FeedReader::readOrScan(const QString &address, Scanned done)
-{
-    struct Outcome {
-        std::optional<RssDocument> document;
-        FetchFailure failure;
-        QList<FeedLink> feeds;
-    };
-    return load<Outcome>(
+    return load<Added>(
         address, false,
         [](const Parse &parse, const QString &request, const FetchResult &result) {
-            Outcome outcome;
-            outcome.document = readResult(parse, request, result, outcome.failure);
-            if (outcome.failure.kind == FetchFailure::Kind::NotAFeed)
-                outcome.feeds = PageFeedLinks::find(result.body, result.url.isEmpty() ? documentUrl(request) : result.url,
-                                                    result.httpCharset);
-            return outcome;
+            Added added;
+            added.document = readResult(parse, request, result, added.failure);
+            if (added.failure.kind == FetchFailure::Kind::NotAFeed)
+                added.feeds = PageFeedLinks::find(result.body, result.url.isEmpty() ? documentUrl(request) : result.url,
+                                                  result.httpCharset);
+            return added;
         },
-        [done = std::move(done)](Outcome &outcome) { done(std::move(outcome.document), outcome.failure, outcome.feeds); });
+        [done = std::move(done)](Added &added) { done(std::move(added)); });
+}
+
+std::shared_ptr<FetchTicket> FeedReader::readPromotions(const QString &address,
+                                                        std::function<void(std::optional<RssDocument>)> done)
+{
+    return load<std::optional<RssDocument>>(
+        address, false,
+        [](const Parse &parse, const QString &request, const FetchResult &result) {
+            FetchFailure failure;
+            return readResult(parse, request, result, failure);
+        },
+        [done = std::move(done)](std::optional<RssDocument> &document) { done(std::move(document)); });
 }
 
 std::optional<RssDocument> FeedReader::readBytes(const QByteArray &bytes, const QByteArray &httpCharset,

@@ -17,20 +17,21 @@ namespace hyt {
 // holds up the caller. Nothing read (load failed, or the document is not
 // well-formed) is std::nullopt.
 //
-// Callbacks come on the thread that made the reader, from its event loop and
-// never from inside read(). Cancelling the ticket means the callback is never
-// called; destroying it does not cancel.
+// There is one read for each purpose. Callbacks come on the thread that made
+// the reader, from its event loop and never from inside the read's call.
+// Cancelling the ticket means the callback is never called; destroying it does
+// not cancel.
 class FeedReader {
 public:
-    using Done = std::function<void(std::optional<RssDocument>)>;
-    // The same, with why nothing could be read (none when a feed was read). A
-    // well-formed document that is no feed comes with its failure, and lists as
-    // empty as it always did.
-    using Reported = std::function<void(std::optional<RssDocument>, const FetchFailure &failure)>;
-    // The same, and when the address answered with a web page instead of a
-    // feed, the feeds that page names (PageFeedLinks).
-    using Scanned = std::function<void(std::optional<RssDocument>, const FetchFailure &failure, const QList<FeedLink> &feeds)>;
-    using PassDone = std::function<void(FeedRead)>;
+    // What an add reads: the document, or nothing and why (none when a feed was
+    // read; a well-formed document that is no feed comes with its failure and
+    // lists as empty), and when the address answered with a web page instead of
+    // a feed, the feeds that page names (PageFeedLinks).
+    struct Added {
+        std::optional<RssDocument> document;
+        FetchFailure failure;
+        QList<FeedLink> feeds;
+    };
     // Turns a document's bytes and the HTTP charset into the document, or
     // into nothing and why (readBytes). `address` is where it came from.
     using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
@@ -41,19 +42,13 @@ public:
     FeedReader(const FeedReader &) = delete;
     FeedReader &operator=(const FeedReader &) = delete;
 
-    std::shared_ptr<FetchTicket> read(const QString &address, Done done);
-    std::shared_ptr<FetchTicket> readReporting(const QString &address, Reported done);
-    std::shared_ptr<FetchTicket> readOrScan(const QString &address, Scanned done);
-    // The update passes' read: a polite load (Fetcher::fetchForPass), told apart
-    // from failures when the document is unchanged or the source was held back.
-    std::shared_ptr<FetchTicket> readForPass(const QString &address, PassDone done);
-
-    // Reads, then hands the document and why nothing was read to `work` on
-    // the worker thread, and the work's result to `done` here.
+    // Showing a source: reads it in full, then hands the document (as an add
+    // gets it) and why nothing was read to `work` on the worker thread, and
+    // the work's result to `done` here.
     template <typename Result>
-    std::shared_ptr<FetchTicket> read(const QString &address,
-                                      std::function<Result(std::optional<RssDocument> &, const FetchFailure &failure)> work,
-                                      std::function<void(Result &)> done)
+    std::shared_ptr<FetchTicket> readToShow(const QString &address,
+                                            std::function<Result(std::optional<RssDocument> &, const FetchFailure &failure)> work,
+                                            std::function<void(Result &)> done)
     {
         return load<Result>(
             address, false,
@@ -65,8 +60,13 @@ public:
             std::move(done));
     }
 
-    // A pass read that hands the read to `work` on the worker thread, and the
-    // work's result to `done` here.
+    // Adding a source, or the feed its page named: reads it in full and looks
+    // for feeds in what turned out to be a web page.
+    std::shared_ptr<FetchTicket> readToAdd(const QString &address, std::function<void(Added)> done);
+
+    // An update pass: a polite load (Fetcher::fetchForPass), told apart from
+    // failures when the document is unchanged or the source was held back. The
+    // read goes to `work` on the worker thread, the work's result to `done` here.
     template <typename Result>
     std::shared_ptr<FetchTicket> readForPass(const QString &address, std::function<Result(FeedRead &)> work,
                                              std::function<void(Result &)> done)
@@ -79,6 +79,11 @@ public:
             },
             std::move(done));
     }
+
+    // The promotion list: its document as an add gets it, or nothing when
+    // none could be read.
+    std::shared_ptr<FetchTicket> readPromotions(const QString &address,
+                                                std::function<void(std::optional<RssDocument>)> done);
 
     FeedWorker &worker() { return m_worker; }
     // The next pass read of `address` loads its document whole, unchanged or not.
@@ -93,7 +98,7 @@ private:
     class Ticket : public FetchTicket {
     public:
         void cancel() override;
-        FeedWorker::Client client;
+        CancelToken token;
         std::shared_ptr<FetchTicket> fetch;
     };
 
@@ -106,10 +111,10 @@ private:
     {
         auto ticket = std::make_shared<Ticket>();
         const QString request = requestAddress(address);
-        ticket->fetch = fetch(request, forPass, [this, request, client = ticket->client, work = std::move(work),
+        ticket->fetch = fetch(request, forPass, [this, request, token = ticket->token, work = std::move(work),
                                                  done = std::move(done)](const FetchResult &result) {
             m_worker.run<Result>(
-                client, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
+                token, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
         });
         return ticket;
     }
@@ -125,7 +130,7 @@ private:
 
     Fetcher &m_fetcher;
     Parse m_parse;
-    FeedWorker::Client m_alive;
+    CancelToken m_alive;
     FeedWorker m_worker;
 };
 

@@ -29,11 +29,11 @@ FeedWorker::~FeedWorker()
     m_home.reset();
 }
 
-void FeedWorker::post(const Client &client, std::function<void()> work, std::function<void()> done)
+void FeedWorker::post(const CancelToken &token, std::function<void()> work, std::function<void()> done)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_tasks.push_back({client, std::move(work), std::move(done)});
+        m_tasks.push_back({token, std::move(work), std::move(done)});
     }
     m_wake.notify_one();
 }
@@ -50,7 +50,7 @@ void FeedWorker::loop()
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        if (!task.client.cancelled())
+        if (!task.token.cancelled())
             task.work();
         task.work = nullptr;
         deliver(task);
@@ -64,8 +64,8 @@ void FeedWorker::deliver(Task &task)
     // The callback travels home inside the queued call and is destroyed there.
     QMetaObject::invokeMethod(
         m_home.get(),
-        [client = task.client, done = std::move(task.done)] {
-            if (!client.cancelled())
+        [token = task.token, done = std::move(task.done)] {
+            if (!token.cancelled())
                 done();
         },
         Qt::QueuedConnection);

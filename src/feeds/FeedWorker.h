@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,36 +27,23 @@ class DatabaseView;
 //   thread; each job's `done` is then called with its result on the thread
 //   that created the worker, from its event loop, in the same order. A job
 //   and its inputs are destroyed on the worker thread, `done` on the home one.
-// - A job posted under a client that has been cancelled is skipped, and a
-//   cancelled client's `done` is never called. A job already running finishes.
+// - A job posted under a token that has been cancelled is skipped, and a
+//   cancelled token's `done` is never called. A job already running finishes.
 // - Destroying the worker skips the jobs not yet started, lets the running
 //   one finish, closes the worker's database views on the worker thread and
 //   joins it. No `done` is called any more.
 class FeedWorker {
 public:
-    // Who posted a job. Copies share one state: cancelling one cancels all.
-    class Client {
-    public:
-        Client() : m_live(std::make_shared<std::atomic<bool>>(true)) {}
-        // Thread-safe.
-        void cancel() const { m_live->store(false); }
-        bool cancelled() const { return !m_live->load(); }
-
-    private:
-        friend class FeedWorker;
-        std::shared_ptr<std::atomic<bool>> m_live;
-    };
-
     FeedWorker();
     ~FeedWorker();
     FeedWorker(const FeedWorker &) = delete;
     FeedWorker &operator=(const FeedWorker &) = delete;
 
     template <typename Result>
-    void run(const Client &client, std::function<Result()> job, std::function<void(Result &)> done)
+    void run(const CancelToken &token, std::function<Result()> job, std::function<void(Result &)> done)
     {
         auto result = std::make_shared<std::optional<Result>>();
-        post(client, [job = std::move(job), result] { *result = job(); },
+        post(token, [job = std::move(job), result] { *result = job(); },
              [done = std::move(done), result] {
                  if (*result && done)
                      done(**result);
@@ -71,12 +59,12 @@ public:
 
 private:
     struct Task {
-        Client client;
+        CancelToken token;
         std::function<void()> work;
         std::function<void()> done;
     };
 
-    void post(const Client &client, std::function<void()> work, std::function<void()> done);
+    void post(const CancelToken &token, std::function<void()> work, std::function<void()> done);
     void loop();
     void deliver(Task &task);
 

@@ -1,6 +1,7 @@
 #include "platform/ListRows.h"
 
-#include <QTimer>
+#include "platform/TimeSlicer.h"
+
 #include <QTreeWidget>
 
 namespace hyt {
@@ -11,12 +12,13 @@ namespace {
 // whatever is left goes with it.
 class PendingRows : public QObject {
 public:
-    explicit PendingRows(QTreeWidget *list) : QObject(list), m_list(list)
+    explicit PendingRows(QTreeWidget *list)
+        : QObject(list)
+        , m_list(list)
+        // One slice a turn: the list lays out and paints what it got between turns.
+        , m_turns({}, [this] { return work(); })
     {
         setObjectName(QStringLiteral("hyt-pending-rows"));
-        m_turn.setSingleShot(true);
-        m_turn.setInterval(0);
-        connect(&m_turn, &QTimer::timeout, this, [this] { work(); });
     }
     ~PendingRows() override
     {
@@ -35,7 +37,7 @@ public:
         m_toFree += m_toAdd;
         m_toAdd.clear();
         m_toFree += m_list->invisibleRootItem()->takeChildren();
-        m_turn.start();
+        m_turns.wake();
     }
 
     void append(const QList<QTreeWidgetItem *> &rows)
@@ -44,7 +46,7 @@ public:
         if (m_toAdd.size() == rows.size())
             addSlice();
         if (!m_toAdd.isEmpty())
-            m_turn.start();
+            m_turns.wake();
     }
 
 private:
@@ -55,21 +57,21 @@ private:
         m_toAdd.remove(0, count);
     }
 
-    void work()
+    // One slice of each; true while rows wait.
+    bool work()
     {
         if (!m_toAdd.isEmpty())
             addSlice();
         const qsizetype count = std::min<qsizetype>(m_toFree.size(), ListRows::kFreedPerTurn);
         qDeleteAll(m_toFree.cbegin(), m_toFree.cbegin() + count);
         m_toFree.remove(0, count);
-        if (!m_toAdd.isEmpty() || !m_toFree.isEmpty())
-            m_turn.start();
+        return !m_toAdd.isEmpty() || !m_toFree.isEmpty();
     }
 
     QTreeWidget *m_list;
     QList<QTreeWidgetItem *> m_toAdd;
     QList<QTreeWidgetItem *> m_toFree;
-    QTimer m_turn;
+    TimeSlicer m_turns;
 };
 
 } // namespace

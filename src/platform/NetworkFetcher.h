@@ -22,10 +22,16 @@ class FetchCourtesy;
 class NetworkFetcher final : public QObject, public Fetcher {
     Q_OBJECT
 public:
+    // A load's bounds, unless a test or a benchmark sets its own; the words
+    // for a failed load quote them.
+    static constexpr std::chrono::seconds kTimeout{30};
+    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxRedirects = 5;
+
     struct Limits {
-        std::chrono::milliseconds timeout{30000};
-        qint64 maxBytes = 16 * 1024 * 1024;
-        int maxRedirects = 5;
+        std::chrono::milliseconds timeout{kTimeout};
+        qint64 maxBytes = kMaxBytes;
+        int maxRedirects = kMaxRedirects;
         int perHost = 6;   // as browsers do
         // A host that answers over HTTP/2 carries this many loads at once on its
         // one connection (Qt's own stream allowance) instead of perHost.

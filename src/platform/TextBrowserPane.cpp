@@ -34,7 +34,8 @@ QWidget *TextBrowserPane::widget()
 
 void TextBrowserPane::navigate(const QUrl &url)
 {
-    const quint64 generation = ++m_generation;
+    m_navigation.cancel();
+    m_navigation = CancelToken();
     m_view->clear();
     if (url == QUrl(QStringLiteral("about:blank"))) {
         m_busy = false;
@@ -43,8 +44,8 @@ void TextBrowserPane::navigate(const QUrl &url)
     m_busy = true;
     // Told after the caller's own steps, as a real load would be; a later
     // navigation or a written page supersedes it.
-    QTimer::singleShot(0, this, [this, generation, url] {
-        if (generation != m_generation)
+    QTimer::singleShot(0, this, [this, navigation = m_navigation, url] {
+        if (navigation.cancelled())
             return;
         m_busy = false;
         Q_EMIT navigationError(url);
@@ -53,7 +54,7 @@ void TextBrowserPane::navigate(const QUrl &url)
 
 void TextBrowserPane::writeDocument(const QString &html)
 {
-    ++m_generation;
+    m_navigation.cancel();
     m_busy = false;
     m_view->setHtml(html);
 }

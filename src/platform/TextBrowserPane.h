@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BrowserPane.h"
+#include "platform/CancelToken.h"
 
 #include <QPointer>
 
@@ -30,7 +31,8 @@ public:
 private:
     QPointer<QTextBrowser> m_view;
     bool m_busy = false;
-    quint64 m_generation = 0;
+    // The navigation under way, superseded by the next one or a written page.
+    CancelToken m_navigation;
 };
 
 } // namespace hyt

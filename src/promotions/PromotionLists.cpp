@@ -65,7 +65,7 @@ void PromotionLists::LoadPromotions(FeedReader &reader, const QString &address, 
                                     std::function<void()> done)
 {
     cancelLoad();
-    m_ticket = reader.read(address, [this, builtInLinks, done = std::move(done)](std::optional<RssDocument> document) {
+    m_ticket = reader.readPromotions(address, [this, builtInLinks, done = std::move(done)](std::optional<RssDocument> document) {
         m_ticket.reset();
         if (!document) {
             writeBuiltIn(builtInLinks);

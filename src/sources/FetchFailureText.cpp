@@ -1,5 +1,7 @@
 #include "sources/FetchFailureText.h"
 
+#include "platform/NetworkFetcher.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -46,7 +48,7 @@ QString FetchFailureText::of(const FetchFailure &failure)
     case Kind::None:
         return {};
     case Kind::TimedOut:
-        return QStringLiteral("超时(30秒)");
+        return QStringLiteral("超时(%1秒)").arg(NetworkFetcher::kTimeout.count());
     case Kind::TooLarge:
         return QStringLiteral("文件过大");
     case Kind::HttpStatus:

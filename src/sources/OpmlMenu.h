@@ -48,7 +48,7 @@ private:
     Services m_services;
     QAction *m_import;
     QAction *m_export;
-    FeedWorker::Client m_client;
+    CancelToken m_client;
 };
 
 } // namespace hyt

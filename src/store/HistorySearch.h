@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+#include "platform/TimeSlicer.h"
 #include "store/HistoryQuery.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -52,29 +52,28 @@ Q_SIGNALS:
 
 private:
     struct Slice {
-        int generation = 0;
+        CancelToken search;
         QList<HistoryQuery::Row> rows;
         bool last = false;
         bool ok = true;
     };
 
-    void search(int generation, const QString &select, const QList<QVariant> &binds);
-    bool cancelled(int generation) const { return m_generation.load() != generation; }
+    void search(const CancelToken &search, const QString &select, const QList<QVariant> &binds);
     void hand(Slice slice);
-    void deliver();
+    // Reports one slice; true while more are ready.
+    bool deliver();
 
     QString m_databasePath;
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;              // lives on the worker thread
     std::unique_ptr<DatabaseView> m_view;      // worker thread only
-    std::atomic<int> m_generation{0};
+    // The search under way, cancelled when another starts.
+    CancelToken m_current;
     std::mutex m_mutex;
     std::deque<Slice> m_ready;                 // guarded by m_mutex
     bool m_running = false;
     int m_reported = 0;
-    // A timer, not a posted call: posted calls can follow one another with no
-    // timer or input event in between.
-    QTimer m_nextTurn;
+    TimeSlicer m_delivery;
 };
 
 } // namespace hyt

@@ -74,20 +74,16 @@ Authority hostOf(QStringView text, qsizetype scheme)
 
 const QString kHttp = QStringLiteral("http://");
 
+bool isFeedLink(QStringView text)
+{
+    return text.startsWith(u"feed:", Qt::CaseInsensitive);
+}
+
 // normalised(), and whether the text had a scheme of its own.
 QString normalise(const QString &typed, bool *schemeAdded)
 {
     *schemeAdded = false;
-    QString address = typed.trimmed();
-    if (address.startsWith(QLatin1String("feed:"), Qt::CaseInsensitive)) {
-        const QString rest = address.sliced(5);
-        // "feed://https://…" carries its own scheme, as "feed:https://…" does.
-        if (rest.startsWith(QLatin1String("//")))
-            return SourceAddress::isWeb(rest.sliced(2)) ? rest.sliced(2) : QStringLiteral("http:") + rest;
-        if (schemeLength(rest) > 0)
-            return rest;
-        address = rest;
-    }
+    const QString address = SourceAddress::ofFeedLink(typed);
     if (address.isEmpty() || schemeLength(address) > 0 || isLocalPath(address))
         return address;
     *schemeAdded = true;
@@ -95,6 +91,25 @@ QString normalise(const QString &typed, bool *schemeAdded)
 }
 
 } // namespace
+
+QString SourceAddress::ofFeedLink(const QString &typed)
+{
+    QString address = typed.trimmed();
+    // Links that wrap a feed: link unwrap to the end ("feed:feed://…").
+    while (isFeedLink(address)) {
+        const QString rest = address.sliced(5);
+        if (!rest.startsWith(QLatin1String("//"))) {
+            address = rest;
+            continue;
+        }
+        // "feed://https://…" carries its own scheme, as "feed:https://…" does.
+        const QString inner = rest.sliced(2);
+        if (!SourceAddress::isWeb(inner) && !isFeedLink(inner))
+            return QStringLiteral("http:") + rest;
+        address = inner;
+    }
+    return address;
+}
 
 QString SourceAddress::normalised(const QString &typed)
 {

@@ -10,9 +10,7 @@ namespace hyt {
 //
 // normalised():
 // - Blanks around the text go, Unicode ones (the ideographic space) too.
-// - "feed://host/x" becomes "http://host/x"; "feed:http://…",
-//   "feed:https://…" and "feed://https://…" lose their "feed:" or "feed://"
-//   (letter case of "feed" ignored).
+// - "feed:" links become the address they stand for (ofFeedLink()).
 // - Text without a scheme gets "http://" in front ("news.example/rss",
 //   "host:8080/rss": a port is no scheme), except a plain local file path
 //   ("/x", "\\server\x", "C:\x", "C:/x"), which the fetcher reads as it is.
@@ -25,6 +23,13 @@ namespace hyt {
 class SourceAddress {
 public:
     static QString normalised(const QString &typed);
+    // The one rule for "feed:" links (letter case of "feed" ignored), blanks
+    // around the text gone: "feed://host/x" becomes "http://host/x";
+    // "feed:http://…", "feed:https://…" and "feed://https://…" lose their
+    // "feed:" or "feed://"; a link that wraps a feed: link is unwrapped to its
+    // end ("feed:feed://host/x" is "http://host/x"); "feed:host/x" becomes the
+    // bare "host/x", which has no scheme yet. Other text is only trimmed.
+    static QString ofFeedLink(const QString &typed);
     // When normalised() gave the text its "http://", the same address with
     // "https://" instead; otherwise nothing.
     static QString httpsForm(const QString &typed);

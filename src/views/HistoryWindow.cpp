@@ -43,6 +43,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, const Q
 HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     : QDialog(parent)
     , m_services(services)
+    , m_listing({.spacing = kRepaint}, [this] { return listFound(); })
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("查询历史记录"));
@@ -58,9 +59,6 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     m_search = new HistorySearch(m_services.databasePath, this);
     connect(m_search, &HistorySearch::rowsFound, this, &HistoryWindow::addRows);
     connect(m_search, &HistorySearch::finished, this, &HistoryWindow::showCount);
-    m_listTurn.setSingleShot(true);
-    m_listTurn.setInterval(0);
-    connect(&m_listTurn, &QTimer::timeout, this, &HistoryWindow::listFound);
 }
 
 HistoryWindow::~HistoryWindow()
@@ -139,16 +137,16 @@ QString HistoryWindow::chosenSourceId()
 // The handler returns when the list is complete, as a query always ended.
 void HistoryWindow::query()
 {
-    m_listTurn.stop();
+    // A new list: its first rows need not wait for the last ones of the old.
+    m_listing.stop();
     qDeleteAll(std::exchange(m_unlisted, {}));
-    m_listed.invalidate();
     ListRows::clear(m_list);
     const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
     m_search->start(selection);
     const QPointer<HistoryWindow> alive(this);
     QEventLoop untilDone;
     connect(m_search, &HistorySearch::finished, &untilDone, &QEventLoop::quit);
-    connect(&m_listTurn, &QTimer::timeout, &untilDone, &QEventLoop::quit);
+    connect(&m_listing, &TimeSlicer::turned, &untilDone, &QEventLoop::quit);
     connect(m_search, &QObject::destroyed, &untilDone, &QEventLoop::quit);
     while (alive && (m_search->isRunning() || !m_unlisted.isEmpty()))
         untilDone.exec();
@@ -162,21 +160,24 @@ void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
             item->setForeground(0, Looks::kViewedRed);
         m_unlisted.append(item);
     }
-    if (!m_listed.isValid() || m_listed.elapsed() >= kRepaintMs)
-        m_listTurn.start();
+    m_listing.wake();
 }
 
-void HistoryWindow::listFound()
+bool HistoryWindow::listFound()
 {
     m_list->addTopLevelItems(std::exchange(m_unlisted, {}));
-    m_listed.start();
+    return false;
 }
 
 void HistoryWindow::showCount(int rows)
 {
     m_label5->setText(QStringLiteral("共%1条记录").arg(rows));
-    if (!m_unlisted.isEmpty())
-        m_listTurn.start();
+    // The last rows go in at once, in a turn of their own: no rows follow
+    // them that waiting would spare a repaint for.
+    if (!m_unlisted.isEmpty()) {
+        m_listing.stop();
+        m_listing.wake();
+    }
 }
 
 void HistoryWindow::openRow(QTreeWidgetItem *item)

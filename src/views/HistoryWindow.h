@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/TimeSlicer.h"
 #include "store/DatabaseView.h"
 #include "store/HistoryQuery.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <QTimer>
 
 class QComboBox;
 class QDateEdit;
@@ -48,19 +47,19 @@ private:
     QString chosenSourceId();
     void query();
     void addRows(const QList<HistoryQuery::Row> &found);
-    void listFound();
+    bool listFound();
     void showCount(int rows);
     void openRow(QTreeWidgetItem *item);
 
     Services m_services;
     DatabaseView m_data2;   // the sources
     HistorySearch *m_search = nullptr;   // the result rows
-    // Rows found go into the list every so often, in a turn of their own:
+    // Rows found go into the list in a turn of their own, at most this long
+    // after they were found and no more often (but for the search's last):
     // each addition lays out and paints the whole list again.
-    static constexpr qint64 kRepaintMs = 100;
+    static constexpr std::chrono::milliseconds kRepaint{100};
     QList<QTreeWidgetItem *> m_unlisted;
-    QTimer m_listTurn;
-    QElapsedTimer m_listed;              // since rows last went into the list
+    TimeSlicer m_listing;
 
     QLineEdit *m_text1 = nullptr;
     QComboBox *m_combo1 = nullptr;

@@ -24,6 +24,9 @@ TEST(CommandLineTest, AnAddressArgumentBecomesTheAddressItStandsFor)
         {QStringLiteral("feed://localhost:8080/rss"), QStringLiteral("http://localhost:8080/rss")},
         {QStringLiteral("FEED:https://example.org/a?b=1&c=2"), QStringLiteral("https://example.org/a?b=1&c=2")},
         {QStringLiteral("feed://https://example.org/rss"), QStringLiteral("https://example.org/rss")},
+        {QStringLiteral("feed:feed://example.org/rss"), QStringLiteral("http://example.org/rss")},
+        // No scheme of its own: bare, so that adding it tries https first.
+        {QStringLiteral("feed:example.org/rss"), QStringLiteral("example.org/rss")},
         {QStringLiteral("https://example.org/新闻.xml"), QStringLiteral("https://example.org/新闻.xml")},
         {QStringLiteral("file:///tmp/a.xml"), QStringLiteral("file:///tmp/a.xml")},
         {QStringLiteral("本地.xml"), folder.filePath(QStringLiteral("本地.xml"))},

@@ -42,8 +42,8 @@ std::optional<RssDocument> readNow(FeedReader &reader, const QString &address)
 {
     std::optional<RssDocument> result;
     bool done = false;
-    reader.read(address, [&](std::optional<RssDocument> document) {
-        result = std::move(document);
+    auto ticket = reader.readToAdd(address, [&](FeedReader::Added added) {
+        result = std::move(added.document);
         done = true;
     });
     EXPECT_TRUE(waitUntil([&] { return done; }));

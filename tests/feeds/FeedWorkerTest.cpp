@@ -43,13 +43,13 @@ bool spinUntil(Pred done, std::chrono::milliseconds limit = 5s)
 TEST(FeedWorker, JobsRunInOrderOffTheHomeThreadAndAnswerHomeInOrder)
 {
     FeedWorker worker;
-    FeedWorker::Client client, dropped;
+    CancelToken client, dropped;
     QThread *const home = QThread::currentThread();
     std::vector<int> ran;   // written by the worker thread only, read after the last answer
     std::vector<int> answered;
     bool offHome = true, answeredAtHome = true;
     for (int i = 0; i < 6; ++i) {
-        const FeedWorker::Client &poster = i == 3 ? dropped : client;
+        const CancelToken &poster = i == 3 ? dropped : client;
         worker.run<int>(
             poster,
             [&, i] {
@@ -77,8 +77,8 @@ TEST(FeedWorker, JobsRunInOrderOffTheHomeThreadAndAnswerHomeInOrder)
 TEST(FeedWorker, ACancelAfterTheJobRanButBeforeItsAnswerCameHomeDropsTheAnswer)
 {
     FeedWorker worker;
-    const FeedWorker::Client gone;
-    const FeedWorker::Client staying;
+    const CancelToken gone;
+    const CancelToken staying;
     std::atomic<bool> ran{false};
     bool goneAnswered = false;
     bool stayingAnswered = false;
@@ -98,7 +98,7 @@ TEST(FeedWorker, DestroyingItLetsTheRunningJobFinishAndDropsTheRest)
     std::atomic<int> laterJobs{0};
     int answers = 0;
     auto worker = std::make_unique<FeedWorker>();
-    FeedWorker::Client client;
+    CancelToken client;
     worker->run<int>(
         client,
         [&] {
@@ -152,8 +152,8 @@ TEST(FeedWorker, TheEventLoopKeepsRunningTimersWhileASlowDocumentIsParsed)
 
     std::optional<RssDocument> read;
     bool done = false;
-    reader.read(path, [&](std::optional<RssDocument> document) {
-        read = std::move(document);
+    auto ticket = reader.readToAdd(path, [&](FeedReader::Added added) {
+        read = std::move(added.document);
         done = true;
     });
     ASSERT_TRUE(waitUntil([&] { return done; }));

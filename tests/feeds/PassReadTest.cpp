@@ -32,7 +32,8 @@ Response answer(int status, const QByteArray &body)
 FeedRead readForPass(FeedReader &reader, const QString &address)
 {
     std::optional<FeedRead> result;
-    auto ticket = reader.readForPass(address, [&](FeedRead read) { result = std::move(read); });
+    auto ticket = reader.readForPass<FeedRead>(
+        address, [](FeedRead &read) { return std::move(read); }, [&](FeedRead &read) { result = std::move(read); });
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 30s)) << address.toStdString();
     return result.value_or(FeedRead{});
 }

@@ -91,7 +91,7 @@ protected:
     void waitForAnswersBefore(int delayMs)
     {
         bool done = false;
-        reader.read(serve(rssDocument({}), delayMs), [&](std::optional<RssDocument>) { done = true; });
+        auto ticket = reader.readPromotions(serve(rssDocument({}), delayMs), [&](std::optional<RssDocument>) { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
 

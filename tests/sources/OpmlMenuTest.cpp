@@ -135,7 +135,7 @@ TEST_F(OpmlMenuTest, ClosingTheWindowDuringAnImportLeavesNoReport)
     window = nullptr;
     // The worker runs jobs in order: once a later one is back, the import is done.
     bool drained = false;
-    FeedWorker::Client client;
+    CancelToken client;
     reader.worker().run<bool>(client, [] { return true; }, [&](bool &) { drained = true; });
     ASSERT_TRUE(waitUntil([&] { return drained; }));
     EXPECT_TRUE(boxes.informed.isEmpty());

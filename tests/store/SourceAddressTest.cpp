@@ -22,6 +22,10 @@ TEST(SourceAddress, NormalisesWhatUsersPasteAndListsCarry)
         {u"feed://https://news.example/rss", u"https://news.example/rss", false},
         {u"feed:news.example/rss", u"http://news.example/rss", true},
         {u" feed://news.example/rss ", u"http://news.example/rss", false},
+        // A feed: link around a feed: link is the link it wraps.
+        {u"feed:feed://news.example/rss", u"http://news.example/rss", false},
+        {u"feed://feed:https://news.example/rss", u"https://news.example/rss", false},
+        {u"feed:feed:news.example/rss", u"http://news.example/rss", true},
         {u"news.example/rss", u"http://news.example/rss", true},
         {u"news.example", u"http://news.example", true},
         {u"localhost:8080/rss", u"http://localhost:8080/rss", true},

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace hyt;
@@ -286,6 +287,61 @@ TEST_F(HistoryWindowTest, TimersRunBetweenTheTurnsThatReportRows)
     EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), kMany);
     // A turn reports slices for kTurnMs, and one more at most.
     EXPECT_GE(turns, slices / int(HistorySearch::kTurnMs + 1)) << turns << " turns for " << slices << " slices";
+}
+
+// A slow search finds a row now and then. A row found soon after others went
+// into the list waits out the rest of the 100 ms since then, never less, and
+// not until the next rows or the end. A precise 5 ms timer measures the wait:
+// a busy machine can only make it count fewer ticks. The loop is turned by
+// hand, as waitUntil() sleeps between its turns.
+TEST_F(HistoryWindowTest, RowsOfASlowSearchAreListedAHundredMillisecondsAfterTheLastListingAtMost)
+{
+    HistoryWindow &w = window();
+    w.show();
+    auto *search = w.findChild<HistorySearch *>();
+    ASSERT_NE(search, nullptr);
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QElapsedTimer sinceListed;
+    qint64 spacingMs = -1;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        spacingMs = sinceListed.isValid() ? sinceListed.elapsed() : -1;
+        sinceListed.start();
+    });
+    const auto turnUntil = [](const std::function<bool()> &done) {
+        QElapsedTimer limit;
+        limit.start();
+        while (!done() && limit.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    };
+    const auto find = [&](int number) {
+        const QString title = QStringLiteral("slow %1").arg(number);
+        Q_EMIT search->rowsFound({{QStringList{title, QStringLiteral("http://news.example/") + title, {}, {}}}});
+    };
+
+    // The first rows of a search go in at once.
+    find(0);
+    ASSERT_TRUE(waitUntil([&] { return list->topLevelItemCount() == 1; }));
+    ticker.start();
+    // Found right after a listing, and 60 ms after one.
+    for (const int waitMs : {0, 60}) {
+        SCOPED_TRACE(waitMs);
+        const int listed = list->topLevelItemCount();
+        ASSERT_TRUE(turnUntil([&] { return sinceListed.elapsed() >= waitMs; }));
+        const qint64 foundAfterMs = sinceListed.elapsed();
+        const int ticksAtFound = ticks;
+        find(listed);
+        ASSERT_TRUE(turnUntil([&] { return list->topLevelItemCount() == listed + 1; }))
+            << "the row found waited for more rows";
+        EXPECT_GE(spacingMs, 90);
+        EXPECT_LE(ticks - ticksAtFound, std::max<qint64>(0, 100 - foundAfterMs) / 5 + 2)
+            << "found " << foundAfterMs << " ms after the last listing";
+    }
 }
 
 TEST_F(HistoryWindowTest, ASecondQueryCancelsTheFirst)
