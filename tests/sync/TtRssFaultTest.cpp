@@ -1,5 +1,6 @@
 #include "platform/NetworkFetcher.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TrustedTestAuthority.h"
 #include "sync/SyncCalls.h"
 #include "sync/TtRssService.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSslError>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,16 @@ TEST_F(TtRssFaultTest, ARefusedSessionIsRenewedOnce)
     EXPECT_EQ(why.detail, QStringLiteral("NOT_LOGGED_IN"));
     EXPECT_EQ(api.asked(QStringLiteral("login")), 2);
     EXPECT_EQ(api.asked(QStringLiteral("getFeeds")), 2);
+}
+
+TEST_F(TtRssFaultTest, AnUntrustedCertificateIsRefusedWithItsReason)
+{
+    LoopbackHttpServer tls(LoopbackHttpServer::Tls{test::tlsFixture("selfsigned.pem"), test::tlsFixture("selfsigned.key")});
+    tls.setResponse(QStringLiteral("/api/"), json(kLoggedIn));
+    const SyncFailure why = test::logIn(service, {tls.url(QStringLiteral("/")), QStringLiteral("admin")}, QStringLiteral("pw"));
+    EXPECT_EQ(why.kind, Kind::UntrustedCertificate);
+    EXPECT_EQ(why.detail, QSslError(QSslError::SelfSignedCertificate).errorString());
+    EXPECT_EQ(tls.totalRequests(), 0);
 }
 
 TEST_F(TtRssFaultTest, ANoServerAddressIsUnreachable)
