@@ -16,7 +16,8 @@ namespace {
 
 const char *const kTables[] = {
     "CREATE TABLE IF NOT EXISTS account (only INTEGER PRIMARY KEY CHECK (only = 1),"
-    " server_address TEXT NOT NULL, user_name TEXT NOT NULL, last_headline_id INTEGER NOT NULL DEFAULT 0)",
+    " server_address TEXT NOT NULL, user_name TEXT NOT NULL, last_headline_id INTEGER NOT NULL DEFAULT 0,"
+    " walk_skip INTEGER, walk_highest_id INTEGER)",
     "CREATE TABLE IF NOT EXISTS paired_items (item_rowid INTEGER PRIMARY KEY, headline_id INTEGER NOT NULL UNIQUE)",
     "CREATE TABLE IF NOT EXISTS queued_read_marks (headline_id INTEGER PRIMARY KEY, queued INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS added_sources (address TEXT PRIMARY KEY, server_feed_id INTEGER NOT NULL,"
@@ -139,6 +140,37 @@ bool SyncState::setLastHeadlineId(qint64 id)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(query, QStringLiteral("UPDATE account SET last_headline_id = ?"), {id}) && query.numRowsAffected() == 1;
+}
+
+std::optional<SyncState::Walk> SyncState::walk() const
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!run(query, QStringLiteral("SELECT walk_skip, walk_highest_id FROM account WHERE walk_skip IS NOT NULL"), {}) || !query.next())
+        return std::nullopt;
+    return Walk{query.value(0).toInt(), query.value(1).toLongLong()};
+}
+
+bool SyncState::setWalk(const Walk &walk)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(query, QStringLiteral("UPDATE account SET walk_skip = ?, walk_highest_id = ?"), {walk.skip, walk.highestId})
+        && query.numRowsAffected() == 1;
+}
+
+bool SyncState::finishWalk()
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // One statement: killed at any moment, the walk is either still there or done.
+    return run(query, QStringLiteral("UPDATE account SET last_headline_id = MAX(last_headline_id, COALESCE(walk_highest_id, 0)),"
+                                     " walk_skip = NULL, walk_highest_id = NULL"),
+               {})
+        && query.numRowsAffected() == 1;
 }
 
 bool SyncState::pair(qint64 itemRowId, qint64 headlineId)

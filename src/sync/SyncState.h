@@ -48,6 +48,19 @@ public:
     qint64 lastHeadlineId() const;
     bool setLastHeadlineId(qint64 id);
 
+    // A walk of the headline pages above lastHeadlineId() under way: how many
+    // headlines it has read and the highest id among them, so a walk cut off
+    // (the program killed between two pages) goes on where it was.
+    struct Walk {
+        int skip = 0;
+        qint64 highestId = 0;
+        friend bool operator==(const Walk &, const Walk &) = default;
+    };
+    std::optional<Walk> walk() const;
+    bool setWalk(const Walk &walk);
+    // The walk is complete: its highest id becomes the last headline id.
+    bool finishWalk();
+
     // A stored item (its rowid in the items database) and the server's id for it.
     bool pair(qint64 itemRowId, qint64 headlineId);
     std::optional<qint64> headlineOf(qint64 itemRowId) const;

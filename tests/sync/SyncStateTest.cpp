@@ -65,6 +65,30 @@ TEST_F(SyncStateTest, KeepsEverythingAcrossReopening)
                                                                    {QStringLiteral("http://feeds.test/b.xml"), 8, true}}));
 }
 
+// Killed between two pages, a walk goes on from the page it reached; only its end moves the last id.
+TEST_F(SyncStateTest, AWalkOfThePagesIsKeptUntilItEnds)
+{
+    {
+        SyncState state(path());
+        ASSERT_TRUE(state.open());
+        ASSERT_TRUE(state.setAccount(account));
+        ASSERT_TRUE(state.setLastHeadlineId(100));
+        EXPECT_EQ(state.walk(), std::nullopt);
+        ASSERT_TRUE(state.setWalk({200, 650}));
+    }
+    SyncState state(path());
+    ASSERT_TRUE(state.open());
+    EXPECT_EQ(state.walk(), (SyncState::Walk{200, 650}));
+    EXPECT_EQ(state.lastHeadlineId(), 100);
+    ASSERT_TRUE(state.finishWalk());
+    EXPECT_EQ(state.walk(), std::nullopt);
+    EXPECT_EQ(state.lastHeadlineId(), 650);
+    // A walk that found nothing new leaves the last id where it was.
+    ASSERT_TRUE(state.setWalk({0, 0}));
+    ASSERT_TRUE(state.finishWalk());
+    EXPECT_EQ(state.lastHeadlineId(), 650);
+}
+
 TEST_F(SyncStateTest, AnotherAccountStartsAfresh)
 {
     SyncState state(path());
@@ -73,12 +97,14 @@ TEST_F(SyncStateTest, AnotherAccountStartsAfresh)
     ASSERT_TRUE(state.setLastHeadlineId(50));
     ASSERT_TRUE(state.pair(1, 2));
     ASSERT_TRUE(state.queueReadMark(2));
+    ASSERT_TRUE(state.setWalk({200, 60}));
     ASSERT_TRUE(state.setAccount(account));   // the same one again keeps all
     EXPECT_EQ(state.lastHeadlineId(), 50);
     ASSERT_TRUE(state.setAccount({account.serverAddress, QStringLiteral("另一位")}));
     EXPECT_EQ(state.lastHeadlineId(), 0);
     EXPECT_EQ(state.headlineOf(1), std::nullopt);
     EXPECT_TRUE(state.queuedReadMarks().isEmpty());
+    EXPECT_EQ(state.walk(), std::nullopt);
 }
 
 // Killed the moment the call returned, the mark is still there.
