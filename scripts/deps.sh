@@ -14,17 +14,35 @@ PACKAGES=(
   python3-h2
   "$@"
 )
+# The sync server the tests start: Tiny Tiny RSS on PostgreSQL, served by PHP.
+# Without recommends: tt-rss would bring a web server and a system database.
+SYNC_SERVER=(
+  postgresql php-cli php-pgsql php-intl php-mbstring php-xml php-curl
+  tt-rss dbconfig-no-thanks
+)
 
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$package"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${PACKAGES[@]}")
+mapfile -t missing_server < <(missing_of "${SYNC_SERVER[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_server[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${missing_server[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+if [ ${#missing_server[@]} -gt 0 ]; then
+  # tt-rss asks for a database when installed: the tests make their own.
+  printf '%s\n' 'tt-rss tt-rss/database-type select pgsql' \
+    'tt-rss tt-rss/dbconfig-install boolean false' | $SUDO debconf-set-selections
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing_server[@]}"
+fi

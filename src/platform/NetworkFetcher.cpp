@@ -19,6 +19,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -187,6 +188,8 @@ public:
     Target target;
     QString hostKey;
     bool forPass = false;
+    // A post's body, sent as JSON; empty for a load.
+    std::optional<QByteArray> postBody;
     QNetworkReply *reply = nullptr;
     // The first reason Qt gave for refusing the server's certificate.
     QSslError::SslError certificateError = QSslError::NoError;
@@ -306,14 +309,38 @@ std::shared_ptr<FetchTicket> NetworkFetcher::start(const QString &address, Done 
             deliver(job, failure({.kind = Kind::HeldBack}, QStringLiteral("held back by Retry-After: ") + address));
             break;
         }
-        job->hostKey = hostKeyOf(job->target.url);
-        m_queue->waiting.push_back(job);
-        // Every job that could start has started, so only this one might: a long
-        // queue behind full slots is not scanned again for every new load.
-        if (canStart(job->hostKey))
-            pump();
-        break;
+        return queue(job);
     }
+    return ticket;
+}
+
+std::shared_ptr<FetchTicket> NetworkFetcher::post(const QUrl &address, const QByteArray &json, JsonPoster::Done done)
+{
+    auto job = std::make_shared<Job>();
+    job->owner = this;
+    job->done = std::move(done);
+    job->postBody = json;
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        job->target.error = QStringLiteral("not a web address: ") + address.toString();
+        auto ticket = std::make_shared<Ticket>(job);
+        deliver(job, failure({.kind = Kind::BadAddress}, job->target.error));
+        return ticket;
+    }
+    job->target.kind = Target::Network;
+    job->target.url = address;
+    return queue(job);
+}
+
+std::shared_ptr<FetchTicket> NetworkFetcher::queue(const std::shared_ptr<Job> &job)
+{
+    auto ticket = std::make_shared<Ticket>(job);
+    job->hostKey = hostKeyOf(job->target.url);
+    m_queue->waiting.push_back(job);
+    // Every job that could start has started, so only this one might: a long
+    // queue behind full slots is not scanned again for every new load.
+    if (canStart(job->hostKey))
+        pump();
     return ticket;
 }
 
@@ -385,14 +412,20 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-    request.setRawHeader("Accept", kAccept);
+    request.setRawHeader("Accept", job->postBody ? QByteArrayLiteral("application/json") : kAccept);
     if (m_tls)
         request.setSslConfiguration(*m_tls);
     if (job->forPass)
         m_courtesy->addValidators(job->target.url.toString(), request);
     // Accept-Encoding is left to QNetworkAccessManager, which then decompresses gzip itself.
 
-    QNetworkReply *reply = m_manager->get(request);
+    QNetworkReply *reply = nullptr;
+    if (job->postBody) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply = m_manager->post(request, *job->postBody);
+    } else {
+        reply = m_manager->get(request);
+    }
     job->reply = reply;
 
     const auto failNow = [this, job](const FetchResult &failed) {

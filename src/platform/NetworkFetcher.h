@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Fetcher.h"
+#include "platform/JsonPoster.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,10 +19,13 @@ namespace hyt {
 class FetchCourtesy;
 
 // Fetcher over one shared QNetworkAccessManager; local files are read directly.
-// Loads go through the proxy that ProxySetting names.
-class NetworkFetcher final : public QObject, public Fetcher {
+// Loads go through the proxy that ProxySetting names. Posts share the loads'
+// limits and queue.
+class NetworkFetcher final : public QObject, public Fetcher, public JsonPoster {
     Q_OBJECT
 public:
+    using Done = Fetcher::Done;   // the same as JsonPoster's
+
     // A load's bounds, unless a test or a benchmark sets its own; the words
     // for a failed load quote them.
     static constexpr std::chrono::seconds kTimeout{30};
@@ -47,6 +51,7 @@ public:
     std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override;
     std::shared_ptr<FetchTicket> fetchForPass(const QString &address, Done done) override;
     void forgetDocument(const QString &address) override;
+    std::shared_ptr<FetchTicket> post(const QUrl &address, const QByteArray &json, JsonPoster::Done done) override;
 
     const Limits &limits() const { return m_limits; }
     // The clock that Retry-After is measured by; the system's unless a test sets one.
@@ -61,6 +66,7 @@ private:
     struct Queue;
 
     std::shared_ptr<FetchTicket> start(const QString &address, Done done, bool forPass);
+    std::shared_ptr<FetchTicket> queue(const std::shared_ptr<Job> &job);
     void startNetworkJob(const std::shared_ptr<Job> &job);
     void answered(const std::shared_ptr<Job> &job, QNetworkReply *reply);
     void finishJob(const std::shared_ptr<Job> &job, const FetchResult &result);

@@ -72,8 +72,13 @@ public:
     virtual void feeds(FeedsDone done) = 0;
     virtual void subscribe(const QString &address, SubscribeDone done) = 0;
     virtual void unsubscribe(qint64 feedId, Done done) = 0;
-    // Headlines of every feed with an id above `sinceId`, oldest first, at most `limit`.
-    virtual void headlinesSince(qint64 sinceId, int limit, HeadlinesDone done) = 0;
+    // One page of the headlines of every feed with an id above `sinceId`: at
+    // most `limit` (a service may cap it lower), after the first `skip` in the
+    // service's own order, which need not be by id. A caller walks the pages
+    // with one sinceId, raising skip by each page's size, until `more` is
+    // false; only then is the highest id it saw its next sinceId. A page may
+    // repeat a headline of the one before when new ones arrived meanwhile.
+    virtual void headlinesSince(qint64 sinceId, int skip, int limit, HeadlinesDone done) = 0;
     virtual void markRead(const QList<qint64> &headlineIds, Done done) = 0;
 };
 

@@ -138,4 +138,33 @@ TEST(ProxySetting, LoadsGoThroughTheConfiguredOrTheSystemsProxy)
               QNetworkProxy::NoProxy);
 }
 
+// A sync service's posts take the loads' road.
+TEST(ProxySetting, PostsGoThroughTheConfiguredProxy)
+{
+    ProxyScope scope;
+    LoopbackHttpServer proxy;
+    QByteArray posted;
+    proxy.setHandler([&posted](const QString &, const QByteArray &body) {
+        posted = body;
+        LoopbackHttpServer::Response r;
+        r.body = R"({"status":0,"content":{}})";
+        return r;
+    });
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer closed;
+        closedPort = closed.port();
+    }
+    const QString api = QStringLiteral("http://127.0.0.2:%1/api/").arg(closedPort);
+    ASSERT_TRUE(ProxySetting::apply(QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())));
+    NetworkFetcher fetcher;
+    std::optional<FetchResult> result;
+    fetcher.post(QUrl(api), R"({"op":"getApiLevel"})", [&](const FetchResult &r) { result = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 30s));
+    EXPECT_TRUE(result->ok) << result->error.toStdString();
+    EXPECT_TRUE(proxy.lastRequestHead(QStringLiteral("/api/")).startsWith("POST " + api.toUtf8() + " HTTP/1.1"))
+        << proxy.lastRequestHead(QStringLiteral("/api/")).toStdString();
+    EXPECT_EQ(posted, QByteArray(R"({"op":"getApiLevel"})"));
+}
+
 } // namespace hyt

@@ -27,6 +27,8 @@ namespace {
 
 // The longest request head we accept before giving up on a connection.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+// The longest request body we wait for.
+constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
 // The first byte of a TLS client's hello.
 constexpr char kTlsHandshakeRecord = 0x16;
 
@@ -233,14 +235,20 @@ private:
             socket->setProperty("hyt_buffer", buffer);
             return;
         }
+        const QByteArray head = buffer.left(end + 4);
+        // A request's body (a POST's) is waited for, up to a bound.
+        const qsizetype bodyLength = std::clamp<qsizetype>(requestHeader(head, "Content-Length").toLongLong(), 0, kMaxBodyBytes);
+        if (buffer.size() < end + 4 + bodyLength) {
+            socket->setProperty("hyt_buffer", buffer);
+            return;
+        }
         socket->setProperty("hyt_buffer", QVariant());
         socket->setProperty("hyt_answering", true);
 
-        const QByteArray head = buffer.left(end + 4);
         const QString target = requestTarget(head);
         m_owner->recordRequest(target, head);
         holdUntilAnswered(socket);
-        const Response response = conditional(m_owner->responseFor(target), head);
+        const Response response = conditional(m_owner->responseFor(target, buffer.mid(end + 4, bodyLength)), head);
         int delay = response.delayMs;
         {
             QMutexLocker lock(&m_owner->m_mutex);
@@ -411,6 +419,12 @@ void LoopbackHttpServer::setFallback(std::function<Response(const QString &path)
     m_fallback = std::move(fallback);
 }
 
+void LoopbackHttpServer::setHandler(std::function<Response(const QString &path, const QByteArray &body)> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_handler = std::move(handler);
+}
+
 void LoopbackHttpServer::setExtraDelay(int ms)
 {
     QMutexLocker lock(&m_mutex);
@@ -443,9 +457,16 @@ qint64 LoopbackHttpServer::bytesSent() const
     return m_bytesSent;
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path) const
+LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path, const QByteArray &body) const
 {
     std::function<Response(const QString &)> fallback;
+    std::function<Response(const QString &, const QByteArray &)> handler;
+    {
+        QMutexLocker lock(&m_mutex);
+        handler = m_handler;
+    }
+    if (handler)
+        return handler(path, body);
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_responses.find(path);

@@ -60,6 +60,10 @@ public:
     void setResponse(const QString &path, const Response &response);
     // Answers paths without a response of their own; 404 when unset.
     void setFallback(std::function<Response(const QString &path)> fallback);
+    // Answers every request from its path and body (a POST's, 1 MiB at most),
+    // before the responses set and the fallback are asked; called on the
+    // server's thread.
+    void setHandler(std::function<Response(const QString &path, const QByteArray &body)> handler);
     // Adds this delay to every answer.
     void setExtraDelay(int ms);
 
@@ -83,7 +87,7 @@ private:
     friend class Worker;
 
     void start(quint16 port);
-    Response responseFor(const QString &path) const;
+    Response responseFor(const QString &path, const QByteArray &body) const;
     void recordRequest(const QString &path, const QByteArray &head);
     void recordAnswered();
     void recordTlsHello();
@@ -91,6 +95,7 @@ private:
     mutable QMutex m_mutex;
     std::map<QString, Response> m_responses;
     std::function<Response(const QString &)> m_fallback;
+    std::function<Response(const QString &, const QByteArray &)> m_handler;
     std::map<QString, int> m_counts;
     std::map<QString, QByteArray> m_heads;
     int m_total = 0;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "sync/SyncService.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace hyt {
+
+// What the sync remembers between runs, in a SQLite file of its own beside
+// the items database (sync.db beside rss.mdb), never in that database's
+// tables: deleting the file forgets the account and every pairing and leaves
+// the items as they are.
+//
+// - Every change is committed, and on disk, before its call returns: a
+//   queued read mark survives the program being killed right after.
+// - Setting an account other than the stored one forgets everything of the
+//   old one (its ids mean nothing on another server).
+// - Calls on a state that failed to open fail softly (false, nothing).
+class SyncState {
+public:
+    // A source the sync added to the reader's list.
+    struct AddedSource {
+        QString address;
+        qint64 serverFeedId = 0;
+        bool changedHere = false;   // edited in the reader since it was added
+        friend bool operator==(const AddedSource &, const AddedSource &) = default;
+    };
+
+    explicit SyncState(const QString &path);
+    ~SyncState();
+    SyncState(const SyncState &) = delete;
+    SyncState &operator=(const SyncState &) = delete;
+
+    // sync.db in the folder of the items database at `databasePath`.
+    static QString pathBeside(const QString &databasePath);
+
+    // Opens the file, making it when missing. False when it cannot be used.
+    bool open();
+    bool isOpen() const { return m_open; }
+
+    std::optional<SyncAccount> account() const;
+    bool setAccount(const SyncAccount &account);
+
+    // The highest headline id a finished walk of the pages saw; 0 at first.
+    qint64 lastHeadlineId() const;
+    bool setLastHeadlineId(qint64 id);
+
+    // A walk of the headline pages above lastHeadlineId() under way: how many
+    // headlines it has read and the highest id among them, so a walk cut off
+    // (the program killed between two pages) goes on where it was.
+    struct Walk {
+        int skip = 0;
+        qint64 highestId = 0;
+        friend bool operator==(const Walk &, const Walk &) = default;
+    };
+    std::optional<Walk> walk() const;
+    bool setWalk(const Walk &walk);
+    // The walk is complete: its highest id becomes the last headline id.
+    bool finishWalk();
+
+    // A stored item (its rowid in the items database) and the server's id for it.
+    bool pair(qint64 itemRowId, qint64 headlineId);
+    std::optional<qint64> headlineOf(qint64 itemRowId) const;
+    std::optional<qint64> itemOf(qint64 headlineId) const;
+
+    // Read marks made here and not yet told to the server, oldest first.
+    bool queueReadMark(qint64 headlineId);
+    QList<qint64> queuedReadMarks() const;
+    bool clearReadMarks(const QList<qint64> &headlineIds);
+
+    bool noteAddedSource(const QString &address, qint64 serverFeedId);
+    bool noteSourceChanged(const QString &address);
+    bool forgetSource(const QString &address);
+    QList<AddedSource> addedSources() const;
+
+private:
+    bool createTables();
+    bool forgetAll();
+
+    QString m_path;
+    QString m_connection;
+    bool m_open = false;
+};
+
+} // namespace hyt
