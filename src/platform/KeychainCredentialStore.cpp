@@ -65,7 +65,9 @@ void KeychainCredentialStore::run(QKeychain::Job *job, const QString &key, Done 
     // A store that cannot keep the secret safe must say so, not write it to a file.
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
-    job->setKey(key);
+    // Windows files a secret under its key alone, without the service: the
+    // service goes in front, so no other program's key can meet ours.
+    job->setKey(m_service + u'/' + key);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job *finished) {
         CredentialResult result;
         result.failure = failureOf(finished->error());

@@ -20,7 +20,7 @@ namespace hyt {
 class KeychainCredentialStore : public QObject, public CredentialStore {
     Q_OBJECT
 public:
-    // Secrets are filed under `service` (the program's name), then their key.
+    // Secrets are filed under `service` (the program's name) and "service/key".
     explicit KeychainCredentialStore(const QString &service, QObject *parent = nullptr);
 
     void read(const QString &key, Done done) override;
