@@ -154,6 +154,12 @@ TEST_F(SyncWindowTest, OpensFromTheSourcesListsMenuSkinnedWithEveryControlOnTheK
     // A second pick brings the open window up; it is not opened twice.
     pickSync();
     EXPECT_EQ(sources.findChildren<SyncWindow *>().size(), 1);
+
+    // It leaves and comes back with the sources window.
+    sources.hide();
+    EXPECT_FALSE(window->isVisible());
+    sources.show();
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }));
 }
 
 TEST_F(SyncWindowTest, TestingSaysHowTheLogInWentInChineseWithTheServersWordsAsPlainText)
