@@ -84,6 +84,16 @@ TEST_F(KeychainCredentialStoreTest, WithNoStoreRunningEveryCallSaysSoAndNeverFin
     }
 }
 
+// A keyring that runs but was never set up (no collection) answers reads, and cannot keep a secret.
+TEST_F(KeychainCredentialStoreTest, AKeyringWithNowhereToKeepTheSecretIsNoStoreForAWrite)
+{
+    ASSERT_TRUE(service.startKeyring(PrivateSecretService::Collection::None)) << service.error().toStdString();
+    const CredentialResult written = calls.write(kKey, kSecret);
+    EXPECT_EQ(written.failure, Failure::NoStore) << written.detail.toStdString();
+    EXPECT_FALSE(written.detail.isEmpty());
+    EXPECT_EQ(calls.read(kKey).failure, Failure::NoSuchEntry);
+}
+
 TEST_F(KeychainCredentialStoreTest, WithNoStoreTheSessionHoldsTheSecretForThisRunOnly)
 {
     SessionCredentialStore session(keychain);

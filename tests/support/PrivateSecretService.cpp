@@ -103,7 +103,7 @@ PrivateSecretService::~PrivateSecretService()
     end(m_bus);
 }
 
-bool PrivateSecretService::startKeyring()
+bool PrivateSecretService::startKeyring(Collection collection)
 {
     if (!busUp()) {
         m_error = QStringLiteral("no private bus: ") + m_error;
@@ -131,7 +131,7 @@ bool PrivateSecretService::startKeyring()
         return false;
     }
     // The unlock password of the new login collection: any, but not empty.
-    m_keyring->write("test-unlock");
+    m_keyring->write(collection == Collection::Unlocked ? "test-unlock" : "");
     // Nothing below runs the event loop, which would write it.
     m_keyring->waitForBytesWritten(5000);
     m_keyring->closeWriteChannel();

@@ -26,8 +26,11 @@ public:
 
     bool busUp() const { return m_bus.state() == QProcess::Running; }
     // Starts the keyring and returns once it owns the Secret Service's name;
-    // false, with the reason in error(), when it cannot.
-    bool startKeyring();
+    // false, with the reason in error(), when it cannot. Without an unlock
+    // password it has no collection to keep anything in, as on a desktop
+    // whose keyring was never set up.
+    enum class Collection { Unlocked, None };
+    bool startKeyring(Collection collection = Collection::Unlocked);
     // Ends the keyring and returns once its name is gone from the bus.
     void stopKeyring();
     const QString &error() const { return m_error; }
