@@ -40,8 +40,8 @@ struct CredentialResult {
 //   holds nothing succeeds.
 // - Calls on one store run in the order they were made.
 // - Nothing here logs, shows or writes the secret anywhere but in the store.
-// - The store outlives the calls made on it; a call's `done` must not outlive
-//   what it captures (callers guard with a QPointer or similar).
+// - A store destroyed with calls under way drops them: their `done` never
+//   comes. A caller that may go first guards what `done` captures (QPointer).
 class CredentialStore {
 public:
     using Done = std::function<void(const CredentialResult &)>;
