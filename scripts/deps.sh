@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
   dpkg-dev file lintian appstream desktop-file-utils
   python3-h2
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
   "$@"
 )
 # The sync server the tests start: Tiny Tiny RSS on PostgreSQL, served by PHP.

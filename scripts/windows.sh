@@ -13,6 +13,8 @@ tests=ON
 
 bash scripts/windows/deps.sh
 cache="$(bash scripts/windows/toolchain.sh)"
+# QtKeychain: a piece of the cache of its own, made against that Qt.
+keychain="$(bash scripts/windows/keychain.sh "$cache")"
 out="$repo/build-windows"
 version="$(sed -n 's/^project(hongyuetai VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
@@ -24,6 +26,7 @@ cmake --build "$out/host" --target hyt_makedb hyt_writeicons
 
 cmake -S . -B "$out/reader" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQt6Keychain_DIR="$keychain/lib/cmake/Qt6Keychain" \
   -DHYT_HOST_TOOLS="$out/host/tools" -DHYT_BUILD_TESTS=$tests -DHYT_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/reader"
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cache="$1" dest="$2"; shift 2
 TRIPLE=x86_64-w64-mingw32
-search=("$cache/qt/bin" "$cache/icu/bin" "$cache/icu/lib" "$cache/sqlite/bin"
+search=("$cache/qt/bin" "$cache/icu/bin" "$cache/icu/lib" "$cache/sqlite/bin" "$cache/qtkeychain/bin"
         "/usr/lib/gcc/$TRIPLE/12-posix" "/usr/$TRIPLE/lib" "/usr/$TRIPLE/bin")
 plugins=(platforms/qwindows platforms/qoffscreen sqldrivers/qsqlite styles/qwindowsvistastyle
          tls/qschannelbackend tls/qcertonlybackend imageformats/qico imageformats/qjpeg imageformats/qgif)

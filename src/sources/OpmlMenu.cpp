@@ -41,6 +41,10 @@ void OpmlMenu::showMenu(const QPoint &at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(m_import);
     menu->addAction(m_export);
+    if (!m_services.more.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_services.more);
+    }
     menu->popup(m_list->viewport()->mapToGlobal(at));
 }
 

@@ -3,6 +3,7 @@
 #include "feeds/FeedWorker.h"
 #include "feeds/OpmlTransfer.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -16,7 +17,8 @@ namespace hyt {
 class FileDialogs;
 class MessageBoxes;
 
-// The sources list's context menu: "导入OPML…" and "导出OPML…". Each says
+// The sources list's context menu: "导入OPML…" and "导出OPML…", then the
+// window's further entries, if any, after a separator. Each OPML entry says
 // in a message box how it went; after an import the list is rebuilt.
 // An import runs on the feeds' worker thread (after the documents already
 // queued there), so a long list never holds up the window; its entry is
@@ -30,6 +32,7 @@ public:
         MessageBoxes *boxes = nullptr;
         std::function<void()> sourcesChanged;
         FeedWorker *worker = nullptr;
+        QList<QAction *> more;
     };
 
     // Attaches to `list`, whose context menu it becomes; owned by the list.

@@ -6,6 +6,7 @@
 #include "platform/ListColumns.h"
 #include "platform/ListRows.h"
 #include "platform/MessageBoxes.h"
+#include "platform/OwnedWindows.h"
 #include "platform/Twips.h"
 #include "sources/FeedChoiceDialog.h"
 #include "sources/OpmlMenu.h"
@@ -13,9 +14,11 @@
 #include "skin/Skin.h"
 #include "sources/SourceDisplay.h"
 #include "sources/SourceFetchTips.h"
+#include "sources/SyncWindow.h"
 #include "store/AutostartSettings.h"
 #include "store/SourceAddress.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +117,7 @@ void SourcesWindow::buildList()
         sourceClicked(item, 0);
     });
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); },
-                          m_services.reader ? &m_services.reader->worker() : nullptr});
+                          m_services.reader ? &m_services.reader->worker() : nullptr, syncEntry()});
     new SourceFetchTips(m_list, m_services.fetchLog);
 
     auto *command2 = place(new QPushButton(QStringLiteral("删除当前&RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
@@ -285,6 +288,34 @@ void SourcesWindow::setUpOptionBoxes()
     const QString &executable = m_services.executablePath;
     m_check2->setChecked(m_services.autostart
                          && AutostartSettings::isSet(m_services.autostart->read(AutostartSettings::valueName(executable)), executable));
+}
+
+QList<QAction *> SourcesWindow::syncEntry()
+{
+    if (!m_services.sync || !m_services.credentials)
+        return {};
+    auto *entry = new QAction(QStringLiteral("同步…"), this);
+    entry->setObjectName(QStringLiteral("syncAccount"));
+    connect(entry, &QAction::triggered, this, &SourcesWindow::openSync);
+    return {entry};
+}
+
+void SourcesWindow::openSync()
+{
+    if (!m_syncWindow) {
+        m_syncWindow = new SyncWindow(*m_services.sync, *m_services.credentials, SyncAccountFile(m_services.databasePath),
+                                      m_services.boxes, this);
+        m_syncWindow->setWindowModality(Qt::WindowModal);
+        connect(m_syncWindow, &SyncWindow::accountChanged, this, [this] {
+            if (m_services.syncAccountChanged)
+                m_services.syncAccountChanged();
+        });
+        // It leaves and comes back with this window, as this one does with the main window.
+        if (!m_owned)
+            m_owned = new OwnedWindows(this);
+        m_owned->follow(m_syncWindow);
+    }
+    OwnedWindows::bringUp(m_syncWindow);
 }
 
 void SourcesWindow::writeAutostart(bool on)

@@ -8,6 +8,7 @@
 #include "store/SourceTable.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -24,12 +25,16 @@ class QTreeWidgetItem;
 namespace hyt {
 
 class Autostart;
+class CredentialStore;
 class FeedReader;
 class FileDialogs;
 class FetchTicket;
 class MessageBoxes;
+class OwnedWindows;
 class SourceDisplay;
 class SourceFetchLog;
+class SyncService;
+class SyncWindow;
 
 // The sources window "Form2": lists the sources, switches their updating on
 // and off, shows one in the main window, deletes and adds sources, and holds
@@ -50,6 +55,12 @@ public:
         SourceFetchLog *fetchLog = nullptr;
         // Picks one of the feeds a web page names; FeedChoiceDialog when unset.
         std::function<std::optional<qsizetype>(QWidget *parent, const QList<FeedLink> &feeds)> chooseFeed;
+        // The sync account's service and the password's store: with both, the
+        // list's menu offers "同步…" (SyncWindow).
+        SyncService *sync = nullptr;
+        CredentialStore *credentials = nullptr;
+        // The sync account was saved or forgotten.
+        std::function<void()> syncAccountChanged;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).
@@ -85,6 +96,8 @@ private:
     void setProbing(bool probing);
 
     void writeAutostart(bool on);
+    QList<QAction *> syncEntry();
+    void openSync();
 
     Services m_services;
     DatabaseView m_data3;   // rssid
@@ -94,6 +107,8 @@ private:
     std::shared_ptr<FetchTicket> m_probe;
     // A click on a row's check box only ticks it: the click that follows is not a show.
     bool m_tickInThisClick = false;
+    OwnedWindows *m_owned = nullptr;
+    QPointer<SyncWindow> m_syncWindow;
 
     QLineEdit *m_text1 = nullptr;
     QLineEdit *m_text2 = nullptr;

@@ -8,9 +8,12 @@
 #include "skin/SkinColours.h"
 #include "skin/SkinEngine.h"
 #include "sources/SourcesWindow.h"
+#include "sources/SyncWindow.h"
 #include "support/FakeAutostart.h"
 #include "support/FakeBrowserPane.h"
+#include "support/FakeCredentialStore.h"
 #include "support/FakeShell.h"
+#include "support/FakeSyncService.h"
 #include "support/FakeTray.h"
 #include "support/SkinProbe.h"
 #include "support/TempDatabase.h"
@@ -204,6 +207,16 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     });
     boxes.inform(&sources, QStringLiteral("请输入名称和地址!"));
     EXPECT_TRUE(looked);
+
+    FakeSyncService sync;
+    FakeCredentialStore credentials;
+    SyncWindow syncWindow(sync, credentials, SyncAccountFile(db.path()), &boxes, &sources);
+    syncWindow.setAttribute(Qt::WA_DeleteOnClose, false);
+    syncWindow.show();
+    const QImage syncShot = shot(&syncWindow, QStringLiteral("SyncWindow"));
+    expectSkinnedButtons(&syncWindow, syncShot);
+    expectSkinnedControls(&syncWindow, syncShot);
+    syncWindow.hide();
     sources.hide();
 
     LatestNewsPopup::Services popupServices;
