@@ -20,7 +20,7 @@ public:
     void feeds(FeedsDone done) override { done({}, notAsked()); }
     void subscribe(const QString &, SubscribeDone done) override { done(0, notAsked()); }
     void unsubscribe(qint64, Done done) override { done(notAsked()); }
-    void headlinesSince(qint64, int, HeadlinesDone done) override { done({}, false, notAsked()); }
+    void headlinesSince(qint64, int, int, HeadlinesDone done) override { done({}, false, notAsked()); }
     void markRead(const QList<qint64> &, Done done) override { done(notAsked()); }
 
     SyncFailure answer;
