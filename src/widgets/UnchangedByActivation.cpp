@@ -1,4 +1,4 @@
-#include "platform/UnchangedByActivation.h"
+#include "widgets/UnchangedByActivation.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "platform/NoTaskbarButton.h"
+#include "widgets/NoTaskbarButton.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/OnePaintWhenShown.h"
+#include "widgets/OnePaintWhenShown.h"
 
 #include <QCoreApplication>
 #include <QEvent>
