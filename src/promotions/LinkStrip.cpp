@@ -1,8 +1,8 @@
 #include "promotions/LinkStrip.h"
 
-#include "platform/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 #include "platform/Shell.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "promotions/PromotionLists.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "sources/FeedChoiceDialog.h"
 
-#include "platform/Twips.h"
-#include "platform/WindowConventions.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Twips.h"
-#include "platform/WindowConventions.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
 #include "sources/SyncFailureText.h"
 

@@ -1,10 +1,10 @@
 #include "views/AboutBox.h"
 
-#include "platform/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 #include "platform/Shell.h"
-#include "platform/SongFont.h"
-#include "platform/Twips.h"
-#include "platform/WindowConventions.h"
+#include "widgets/SongFont.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowConventions.h"
 #include "views/ItemOpener.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "views/HistoryWindow.h"
 
-#include "platform/ListColumns.h"
-#include "platform/ListRows.h"
-#include "platform/Twips.h"
-#include "platform/WindowConventions.h"
+#include "widgets/ListColumns.h"
+#include "widgets/ListRows.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
 #include "store/HistoryQuery.h"
 #include "store/HistorySearch.h"

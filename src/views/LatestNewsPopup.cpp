@@ -2,9 +2,9 @@
 
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
-#include "platform/ListColumns.h"
-#include "platform/Twips.h"
-#include "platform/WindowConventions.h"
+#include "widgets/ListColumns.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
 #include "views/ItemOpener.h"
 

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "feeds/FeedReader.h"
-#include "platform/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 #include "mainwindow/OtherWindows.h"
 #include "platform/NetworkFetcher.h"
 #include "support/FakeBrowserPane.h"

@@ -1,6 +1,6 @@
-#include "platform/ListColumns.h"
+#include "widgets/ListColumns.h"
 
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QTreeWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/OwnedWindows.h"
+#include "widgets/OwnedWindows.h"
 
 #include <QEvent>
 #include <QWidget>

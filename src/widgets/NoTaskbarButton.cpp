@@ -1,4 +1,4 @@
-#include "platform/NoTaskbarButton.h"
+#include "widgets/NoTaskbarButton.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -71,23 +71,11 @@ void writeSkipStates(xcb_connection_t *connection, xcb_window_t window)
 
 } // namespace
 
-void NoTaskbarButton::attach(QWidget *window)
-{
-    if (window)
-        new NoTaskbarButton(window);
-}
-
-NoTaskbarButton::NoTaskbarButton(QWidget *window)
-    : QObject(window)
-{
-    window->installEventFilter(this);
-}
-
 bool NoTaskbarButton::eventFilter(QObject *watched, QEvent *event)
 {
     // The show event comes before the window is mapped; a spontaneous one after.
     if (event->type() == QEvent::Show && !event->spontaneous())
-        skipTaskbar(static_cast<QWidget *>(watched));
+        skipTaskbar(widget());
     return QObject::eventFilter(watched, event);
 }
 

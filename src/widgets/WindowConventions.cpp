@@ -1,8 +1,8 @@
-#include "platform/WindowConventions.h"
+#include "widgets/WindowConventions.h"
 
-#include "platform/NoTaskbarButton.h"
-#include "platform/OnePaintWhenShown.h"
-#include "platform/UnchangedByActivation.h"
+#include "widgets/NoTaskbarButton.h"
+#include "widgets/OnePaintWhenShown.h"
+#include "widgets/UnchangedByActivation.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QObject>
-
-class QWidget;
+#include "widgets/WidgetFilter.h"
 
 namespace hyt {
 
@@ -11,19 +9,12 @@ namespace hyt {
 // first expose has painted the window already; on X11 the whole window is then
 // painted a second time in the same turn. This filter takes those requests just
 // before each expose, so that the expose's paint covers them.
-class OnePaintWhenShown : public QObject {
-    Q_OBJECT
+class OnePaintWhenShown : public WidgetFilter<OnePaintWhenShown> {
 public:
-    // The filter lives as long as the window.
-    static void attach(QWidget *window);
+    explicit OnePaintWhenShown(QWidget *window) : WidgetFilter(window) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    explicit OnePaintWhenShown(QWidget *window);
-
-    QWidget *m_window;
 };
 
 } // namespace hyt

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QObject>
-
-class QWidget;
+#include "widgets/WidgetFilter.h"
 
 namespace hyt {
 
@@ -11,17 +9,14 @@ namespace hyt {
 // _NET_WM_STATE_SKIP_TASKBAR before it is mapped; this filter writes that
 // state (and _NET_WM_STATE_SKIP_PAGER) each time the window is about to be
 // shown. Elsewhere the window's flags already suffice and it does nothing.
-class NoTaskbarButton : public QObject {
-    Q_OBJECT
+class NoTaskbarButton : public WidgetFilter<NoTaskbarButton> {
 public:
-    // The filter lives as long as the window.
-    static void attach(QWidget *window);
+    explicit NoTaskbarButton(QWidget *window) : WidgetFilter(window) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit NoTaskbarButton(QWidget *window);
     static void skipTaskbar(QWidget *window);
 };
 

@@ -1,4 +1,4 @@
-#include "platform/WindowPositionCheck.h"
+#include "widgets/WindowPositionCheck.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "platform/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 
-#include "platform/SongFont.h"
+#include "widgets/SongFont.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ListColumns.h"
+#include "widgets/ListColumns.h"
 
 #include <QColor>
 

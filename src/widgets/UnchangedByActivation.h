@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "widgets/WidgetFilter.h"
 
-class QAbstractItemView;
+#include <QAbstractItemView>
 
 namespace hyt {
 
@@ -10,19 +10,12 @@ namespace hyt {
 // deactivated while its colours are the same either way: Qt's item views
 // repaint their whole area on both, and a window is activated right after
 // it is first shown and painted.
-class UnchangedByActivation : public QObject {
-    Q_OBJECT
+class UnchangedByActivation : public WidgetFilter<UnchangedByActivation, QAbstractItemView> {
 public:
-    // The filter lives as long as the list.
-    static void attach(QAbstractItemView *list);
+    explicit UnchangedByActivation(QAbstractItemView *list) : WidgetFilter(list, list->viewport()) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    explicit UnchangedByActivation(QAbstractItemView *list);
-
-    QAbstractItemView *m_list;
 };
 
 } // namespace hyt

@@ -1,4 +1,4 @@
-#include "platform/ListRows.h"
+#include "widgets/ListRows.h"
 
 #include "platform/TimeSlicer.h"
 
