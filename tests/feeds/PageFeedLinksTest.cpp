@@ -53,6 +53,10 @@ TEST(PageFeedLinks, FindsTheFeedsAPageNamesHoweverItWritesThem)
         {"base href, even after the link",
          inHead("<link rel=\"alternate\" type=\"application/rss+xml\" href=\"r.xml\"><base href=\"https://127.0.0.1/site/\">"),
          feeds({"https://127.0.0.1/site/r.xml"})},
+        {"the first base with an href wins",
+         inHead("<base target=\"_blank\"><base href=\"https://127.0.0.1/first/\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"r.xml\"><base href=\"https://127.0.0.1/second/\">"),
+         feeds({"https://127.0.0.1/first/r.xml"})},
         {"page order, each address once",
          inHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\" title=\"Atom\">"
                 "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\" title=\"RSS &amp; 新闻\">"
