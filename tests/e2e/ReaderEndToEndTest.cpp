@@ -249,6 +249,13 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
         << program.output().toStdString();
     ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
     EXPECT_GE(server.requestCount(QStringLiteral("/feed.xml")), 1);
+    // The program asks for a feed of every format it reads.
+    const QByteArray head = server.lastRequestHead(QStringLiteral("/feed.xml"));
+    const qsizetype accept = head.indexOf("\r\nAccept: ");
+    const QByteArray asked = accept < 0 ? QByteArray() : head.mid(accept, head.indexOf("\r\n", accept + 2) - accept);
+    for (const char *type : {"application/rss+xml", "application/atom+xml", "application/rdf+xml", "application/feed+json",
+                             "application/xml", "text/xml"})
+        EXPECT_TRUE(asked.contains(type)) << type << " in " << head.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 
