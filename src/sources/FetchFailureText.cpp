@@ -1,5 +1,7 @@
 #include "sources/FetchFailureText.h"
 
+#include "feeds/FeedFormats.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -58,7 +60,7 @@ QString FetchFailureText::of(const FetchFailure &failure)
     case Kind::Unreadable:
         return QStringLiteral("无法读取文件");
     case Kind::NotAFeed:
-        return QStringLiteral("不是RSS/Atom文档");
+        return QStringLiteral("不是%1文档").arg(FeedFormats::familyNames());
     case Kind::BadCertificate:
         return certificateText(failure.certificateError);
     case Kind::Unreachable:
