@@ -48,7 +48,7 @@ set(CPACK_PACKAGE_VENDOR "鸿阅台 developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tray news reader for people who read Chinese")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 鸿阅台 (Hongyuetai) lives in the notification area and reads the news
-sources you keep: RSS 2.0, RSS 1.0 and Atom feeds, or keywords that become
+sources you keep: RSS 2.0, RSS 1.0, Atom and JSON Feed feeds, or keywords that become
 a news search. About every four minutes it fetches the sources you ticked,
 stores every new item in a local SQLite database, blinks its tray icon and
 lists the new titles in a small popup; a double click opens one in the web
