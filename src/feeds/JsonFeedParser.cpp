@@ -9,6 +9,9 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace hyt {
 
 namespace {
