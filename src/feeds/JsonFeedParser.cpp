@@ -108,11 +108,15 @@ std::optional<RssDocument> JsonFeedParser::parse(const QString &text, const QUrl
             *error = why;
         return std::nullopt;
     };
+    const QString tooLarge = QStringLiteral("JSON larger than %1 bytes").arg(kMaxBytes);
+    // Every character takes a byte at least: a text this long is too large before it is converted.
+    if (text.size() > kMaxBytes + 1)
+        return fail(tooLarge);
     QByteArray json = text.toUtf8();
     if (json.startsWith("\xEF\xBB\xBF"))
         json.remove(0, 3);
     if (json.size() > kMaxBytes)
-        return fail(QStringLiteral("JSON larger than %1 bytes").arg(kMaxBytes));
+        return fail(tooLarge);
     if (depthOf(json, kMaxDepth) > kMaxDepth)
         return fail(QStringLiteral("JSON nested deeper than %1").arg(kMaxDepth));
     QJsonParseError parseError;
