@@ -409,7 +409,7 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/share/hongyuetai/rss源地址.txt")).isFile());
     const QString entry = readText(prefix + QStringLiteral("/share/applications/hongyuetai.desktop"));
     for (const char *line : {"Type=Application", "Name=鸿阅台", "Exec=hongyuetai %u", "Icon=hongyuetai", "Categories=Network;News;",
-                             "MimeType=application/rss+xml;application/atom+xml;x-scheme-handler/feed;"})
+                             "MimeType=application/rss+xml;application/atom+xml;application/feed+json;x-scheme-handler/feed;"})
         EXPECT_TRUE(entry.contains(QString::fromUtf8(line) + u'\n')) << line;
     EXPECT_TRUE(entry.contains(QStringLiteral("\nComment="))) << entry.toStdString();
     for (int size : {16, 24, 32, 48, 64, 128, 256})
