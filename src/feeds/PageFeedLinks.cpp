@@ -7,9 +7,8 @@
 #include <QSet>
 #include <QStringView>
 
-#include <algorithm>
-#include <iterator>
 #include <map>
+#include <utility>
 
 namespace hyt {
 
