@@ -43,6 +43,20 @@ void BM_ReadEntityBomb(benchmark::State &state)
     readHostile(state, test::entityBombFeed());
 }
 
+void BM_ReadDeepJson(benchmark::State &state)
+{
+    readHostile(state, test::deeplyNestedJsonFeed(1000000));
+}
+
+// The most items 16 MiB of JSON Feed can hold: empty objects.
+void BM_ReadJsonFeedOfEmptyItems(benchmark::State &state)
+{
+    const QByteArray head = "{\"version\": \"https://jsonfeed.org/version/1.1\", \"items\": [";
+    const QByteArray bytes = head + QByteArray("{},").repeated((16 * 1024 * 1024 - head.size() - 4) / 3) + "{}]}";
+    readHostile(state, bytes);
+    state.counters["items"] = double(FeedReader::readBytes(bytes)->items.size());
+}
+
 void BM_ReadGbkClaimedUtf8(benchmark::State &state)
 {
     readHostile(state, test::undeclaredGbkFeed(), "utf-8");
@@ -111,6 +125,8 @@ BENCHMARK(BM_ReadManyAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadOrdinaryFeed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTagsAtTheAttributeBound)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadEntityBomb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeepJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJsonFeedOfEmptyItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadGbkClaimedUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadUtf8ClaimedGbk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemDateLocalDay)->Unit(benchmark::kNanosecond);

@@ -48,11 +48,11 @@ set(CPACK_PACKAGE_VENDOR "鸿阅台 developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tray news reader for people who read Chinese")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 鸿阅台 (Hongyuetai) lives in the notification area and reads the news
-sources you keep: RSS 2.0, RSS 1.0 and Atom feeds, or keywords that become
-a news search. About every four minutes it fetches the sources you ticked,
-stores every new item in a local SQLite database, blinks its tray icon and
-lists the new titles in a small popup; a double click opens one in the web
-browser.
+sources you keep: RSS 2.0, RSS 1.0, Atom and JSON Feed feeds, or keywords
+that become a news search. About every four minutes it fetches the sources
+you ticked, stores every new item in a local SQLite database, blinks its tray
+icon and lists the new titles in a small popup; a double click opens one in
+the web browser.
 
 A history window finds old items by title, source or date. Feeds in GBK,
 GB18030, Big5, UTF-8 and UTF-16 are read correctly, feed lists move in and

@@ -1,4 +1,5 @@
 #include "app/DesktopPlatform.h"
+#include "feeds/FeedFormats.h"
 
 #include "platform/ProxySetting.h"
 #include "platform/QtTray.h"
@@ -39,6 +40,7 @@ ProgramSettings appliedSettings(const StoreLocation &location)
 DesktopPlatform::DesktopPlatform()
     : m_location(providedLocation())
     , m_settings(appliedSettings(m_location))
+    , m_fetcher(NetworkFetcher::Limits{}, FeedFormats::acceptHeader())
 #ifdef Q_OS_WIN
     , m_autostart(std::make_unique<RegistryAutostart>())
 #else

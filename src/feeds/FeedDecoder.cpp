@@ -251,8 +251,37 @@ struct Choice {
     std::optional<QString> text;
 };
 
+bool isJsonStart(char c)
+{
+    return c == '{' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// JSON is in UTF-8, -16 or -32, whatever a server's charset says (RFC 8259);
+// without a byte-order mark the zero bytes around its first character, ASCII,
+// tell which.
+std::optional<Choice> jsonEvidence(QByteArrayView bytes)
+{
+    if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && isJsonStart(bytes[3]))
+        return Choice{QByteArrayLiteral("UTF-32BE"), 0, std::nullopt};
+    if (bytes.size() >= 4 && isJsonStart(bytes[0]) && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0)
+        return Choice{QByteArrayLiteral("UTF-32LE"), 0, std::nullopt};
+    if (bytes.size() >= 2 && bytes[0] == 0 && isJsonStart(bytes[1]))
+        return Choice{QByteArrayLiteral("UTF-16BE"), 0, std::nullopt};
+    if (bytes.size() >= 2 && isJsonStart(bytes[0]) && bytes[1] == 0)
+        return Choice{QByteArrayLiteral("UTF-16LE"), 0, std::nullopt};
+    const auto first = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '{' || !isJsonStart(c); });
+    if (first != bytes.end() && *first == '{')
+        return Choice{QByteArrayLiteral("UTF-8"), 0, std::nullopt};
+    return std::nullopt;
+}
+
 std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpCharset)
 {
+    // Before UTF-16's, which they begin with.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return Choice{QByteArrayLiteral("UTF-32LE"), 4, std::nullopt};
+    if (bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return Choice{QByteArrayLiteral("UTF-32BE"), 4, std::nullopt};
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return Choice{QByteArrayLiteral("UTF-8"), 3, std::nullopt};
     if (bytes.startsWith("\xFF\xFE"))
@@ -266,6 +295,8 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
         if (bytes[0] == 0 && bytes[1] == '<' && bytes[2] == 0 && isAscii(bytes[3]))
             return Choice{QByteArrayLiteral("UTF-16BE"), 0, std::nullopt};
     }
+    if (std::optional<Choice> json = jsonEvidence(bytes))
+        return json;
     // Servers send their default charset, and generators their template's
     // declaration, whatever the document holds.
     // A declared UTF-8 bears a few bad bytes; a server's default charset, which

@@ -1,26 +1,20 @@
 #include "feeds/PageFeedLinks.h"
 
 #include "feeds/FeedDecoder.h"
+#include "feeds/FeedFormats.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
 
-#include <algorithm>
-#include <iterator>
 #include <map>
+#include <utility>
 
 namespace hyt {
 
 namespace {
 
 using Attributes = std::map<QString, QString>;
-
-const QString kFeedTypes[] = {
-    QStringLiteral("application/rss+xml"),
-    QStringLiteral("application/atom+xml"),
-    QStringLiteral("application/rdf+xml"),
-};
 
 // Elements whose insides are text, not tags: a "<link" there is no link.
 const QString kRawTextElements[] = {
@@ -184,8 +178,7 @@ bool namesAFeed(const Attributes &attributes)
     const QStringList rels = rel->second.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (!rels.contains(QStringLiteral("alternate")))
         return false;
-    const QString mediaType = type->second.section(u';', 0, 0).trimmed().toLower();
-    return std::find(std::begin(kFeedTypes), std::end(kFeedTypes), mediaType) != std::end(kFeedTypes);
+    return FeedFormats::isFeedMediaType(type->second);
 }
 
 // Cut at a tag's end, so that no character is split at the bound.

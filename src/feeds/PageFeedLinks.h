@@ -8,8 +8,8 @@
 
 namespace hyt {
 
-// Finds the feeds a web page names: its <link rel="alternate"> tags of an RSS,
-// Atom or RDF type, in page order, each address once, resolved against the
+// Finds the feeds a web page names: its <link rel="alternate"> tags of a
+// feed's media type (FeedFormats), in page order, each address once, resolved against the
 // page's <base href> or else its own address. Only http and https feeds count.
 //
 // A tolerant scan of the tags, not an HTML parser: it runs no script, loads

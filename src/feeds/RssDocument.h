@@ -19,13 +19,14 @@ struct RssItem {
 
 // What the reader found in a well-formed document: the items matching
 // //channel/item in document order, and the first //channel/title; or the
-// entries and title of an Atom feed, or the items and channel title of an
-// RSS 1.0 (RDF) document, in the same fields.
+// entries and title of an Atom feed, the items and channel title of an
+// RSS 1.0 (RDF) document, or the items and title of a JSON Feed, in the same fields.
 struct RssDocument {
     enum class Format {
-        Rss2,      // read as RSS 2.0: every document that is neither of the two below
+        Rss2,      // read as RSS 2.0: every document that no other format takes
         Atom,
         Rss1,
+        JsonFeed,  // 1.0 and 1.1
         Unknown,   // well-formed, but nothing of a feed in it (no channel, no items)
     };
 

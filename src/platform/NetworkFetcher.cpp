@@ -30,8 +30,6 @@ namespace {
 
 // The program and its version, for servers' logs and their rate limits.
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (compatible; hongyuetai/" HYT_VERSION_SHORT ")");
-const QByteArray kAccept = QByteArrayLiteral(
-    "application/rss+xml, application/atom+xml, application/rdf+xml;q=0.9, application/xml;q=0.9, text/xml;q=0.9, */*;q=0.5");
 
 using Kind = FetchFailure::Kind;
 using Bound = FetchFailure::Bound;
@@ -233,8 +231,10 @@ struct NetworkFetcher::Queue {
 
 NetworkFetcher::NetworkFetcher(QObject *parent) : NetworkFetcher(Limits{}, parent) {}
 
-NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent)
-    : QObject(parent), m_limits(limits), m_manager(new QNetworkAccessManager(this)),
+NetworkFetcher::NetworkFetcher(Limits limits, QObject *parent) : NetworkFetcher(limits, QByteArrayLiteral("*/*"), parent) {}
+
+NetworkFetcher::NetworkFetcher(Limits limits, QByteArray accept, QObject *parent)
+    : QObject(parent), m_limits(limits), m_accept(std::move(accept)), m_manager(new QNetworkAccessManager(this)),
       m_queue(std::make_unique<Queue>()), m_courtesy(std::make_unique<FetchCourtesy>())
 {
     m_manager->setProxyFactory(new ProxySetting::Factory);
@@ -412,7 +412,7 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-    request.setRawHeader("Accept", job->postBody ? QByteArrayLiteral("application/json") : kAccept);
+    request.setRawHeader("Accept", job->postBody ? QByteArrayLiteral("application/json") : m_accept);
     if (m_tls)
         request.setSslConfiguration(*m_tls);
     if (job->forPass)

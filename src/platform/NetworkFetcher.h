@@ -46,6 +46,9 @@ public:
 
     explicit NetworkFetcher(QObject *parent = nullptr);
     NetworkFetcher(Limits limits, QObject *parent = nullptr);
+    // `accept` is every load's Accept header: the media types of the documents
+    // wanted, which the layers above know; "*/*" when not given.
+    NetworkFetcher(Limits limits, QByteArray accept, QObject *parent = nullptr);
     ~NetworkFetcher() override;
 
     std::shared_ptr<FetchTicket> fetch(const QString &address, Done done) override;
@@ -79,6 +82,7 @@ private:
     void noteProtocol(const QString &hostKey, const QNetworkReply &reply);
 
     Limits m_limits;
+    QByteArray m_accept;
     QNetworkAccessManager *m_manager;
     std::unique_ptr<Queue> m_queue;
     std::unique_ptr<FetchCourtesy> m_courtesy;

@@ -1,5 +1,6 @@
 #include "promotions/PromotionLists.h"
 
+#include "feeds/FeedFormats.h"
 #include "feeds/FeedReader.h"
 #include "platform/LinkOpener.h"
 
@@ -72,9 +73,10 @@ void PromotionLists::LoadPromotions(FeedReader &reader, const QString &address, 
         } else {
             // Caption and link come from the same item, so an item missing one
             // of them cannot shift the pairing of the items after it.
-            // The list is RSS 2.0: Atom entries and RSS 1.0 items are not its items.
-            const bool rss2 = document->format != RssDocument::Format::Atom && document->format != RssDocument::Format::Rss1;
-            const auto count = rss2 ? qMin<qsizetype>(document->items.size(), kPlaces) : 0;
+            // The list is channel-shaped: Atom entries and RSS 1.0 items are not its items.
+            const FeedFormat *format = FeedFormats::of(document->format);
+            const bool channelItems = !format || format->channelItems;
+            const auto count = channelItems ? qMin<qsizetype>(document->items.size(), kPlaces) : 0;
             for (qsizetype i = 0; i < count; ++i) {
                 const RssItem &item = document->items.at(i);
                 m_titles[i] = item.title;

@@ -1,5 +1,6 @@
 #include "sources/FetchFailureText.h"
 
+#include "feeds/FeedFormats.h"
 #include "platform/NetworkFetcher.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ QString FetchFailureText::of(const FetchFailure &failure)
     case Kind::Unreadable:
         return QStringLiteral("无法读取文件");
     case Kind::NotAFeed:
-        return QStringLiteral("不是RSS/Atom文档");
+        return QStringLiteral("不是%1文档").arg(FeedFormats::familyNames());
     case Kind::BadCertificate:
         return certificateText(failure.certificateError);
     case Kind::Unreachable:

@@ -254,6 +254,13 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
         << program.output().toStdString();
     ASSERT_EQ(stored, expected) << "program output:\n" << program.output().toStdString();
     EXPECT_GE(server.requestCount(QStringLiteral("/feed.xml")), 1);
+    // The program asks for a feed of every format it reads.
+    const QByteArray head = server.lastRequestHead(QStringLiteral("/feed.xml"));
+    const qsizetype accept = head.indexOf("\r\nAccept: ");
+    const QByteArray asked = accept < 0 ? QByteArray() : head.mid(accept, head.indexOf("\r\n", accept + 2) - accept);
+    for (const char *type : {"application/rss+xml", "application/atom+xml", "application/rdf+xml", "application/feed+json",
+                             "application/xml", "text/xml"})
+        EXPECT_TRUE(asked.contains(type)) << type << " in " << head.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 
@@ -407,7 +414,7 @@ TEST(ReaderEndToEndTest, AnInstalledReaderKeepsItsDataInTheUsersDataFolder)
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/share/hongyuetai/rss源地址.txt")).isFile());
     const QString entry = readText(prefix + QStringLiteral("/share/applications/hongyuetai.desktop"));
     for (const char *line : {"Type=Application", "Name=鸿阅台", "Exec=hongyuetai %u", "Icon=hongyuetai", "Categories=Network;News;",
-                             "MimeType=application/rss+xml;application/atom+xml;x-scheme-handler/feed;"})
+                             "MimeType=application/rss+xml;application/atom+xml;application/feed+json;x-scheme-handler/feed;"})
         EXPECT_TRUE(entry.contains(QString::fromUtf8(line) + u'\n')) << line;
     EXPECT_TRUE(entry.contains(QStringLiteral("\nComment="))) << entry.toStdString();
     for (int size : {16, 24, 32, 48, 64, 128, 256})

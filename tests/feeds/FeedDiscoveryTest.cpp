@@ -80,6 +80,9 @@ TEST(FeedDiscovery, WithoutAChooserThePagesFirstFeedIsReadAndAPageAgainIsNotFoll
     server.setResponse(QStringLiteral("/loop"), answer(pageOf({"/loop2"})));
     server.setResponse(QStringLiteral("/loop2"), answer(pageOf({"/loop"})));
     server.setResponse(QStringLiteral("/feed.xml"), answer(rssDocument({}, QStringLiteral("直接"))));
+    server.setResponse(QStringLiteral("/json-site"),
+                       answer("<html><head><link rel=\"alternate\" type=\"application/feed+json\" href=\"/feed.json\"></head></html>"));
+    server.setResponse(QStringLiteral("/feed.json"), answer(jsonFeedDocument({}, QStringLiteral("JSON 频道"))));
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
 
@@ -91,6 +94,7 @@ TEST(FeedDiscovery, WithoutAChooserThePagesFirstFeedIsReadAndAPageAgainIsNotFoll
     } cases[] = {
         {"/site", "/first.xml", QStringLiteral("第一"), FetchFailure::Kind::None},
         {"/feed.xml", "/feed.xml", QStringLiteral("直接"), FetchFailure::Kind::None},
+        {"/json-site", "/feed.json", QStringLiteral("JSON 频道"), FetchFailure::Kind::None},
         {"/loop", "/loop2", {}, FetchFailure::Kind::NotAFeed},
         {"/missing", "/missing", {}, FetchFailure::Kind::HttpStatus},
     };

@@ -112,7 +112,8 @@ TEST_F(FeedIngestionTest, ShowsASourceByAddressAndANewerRequestSupersedesAnOlder
     slow.delayMs = 2000;
     server.setResponse(QStringLiteral("/slow.xml"), slow);
     LoopbackHttpServer::Response fast;
-    fast.body = rssDocumentOf(QStringLiteral("fast"), 3);
+    // Shown the same whatever its format.
+    fast.body = jsonFeedDocumentOf(QStringLiteral("fast"), 3);
     server.setResponse(QStringLiteral("/fast.xml"), fast);
 
     int slowCalls = 0;

@@ -1,9 +1,12 @@
 #include "feeds/FeedParser.h"
 
 #include "feeds/BoundedXmlReader.h"
+#include "feeds/FeedDecoder.h"
+#include "feeds/JsonFeedParser.h"
 #include "feeds/RssParser.h"
 
 #include <QString>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include "support/QtPrinters.h"
@@ -27,10 +30,12 @@ using Format = RssDocument::Format;
 #define DC "xmlns:dc='http://purl.org/dc/elements/1.1/'"
 #define ATOM03 "xmlns='http://purl.org/atom/ns#'"
 #define RSS090 "xmlns='http://my.netscape.com/rdf/simple/0.9/'"
+#define JSON11 "\"version\": \"https://jsonfeed.org/version/1.1\""
+#define JSON10 "\"version\": \"https://jsonfeed.org/version/1\""
 
 struct FeedCase {
     const char *name;
-    const char *xml;
+    const char *document;
     Format format;
     std::optional<const char *> channelTitle;   // nullopt: no channel title
     QList<RssItem> items;
@@ -240,6 +245,62 @@ const FeedCase kFeeds[] = {
      "<item><title>no link</title></item></channel></rss>",
      Format::Rss2, std::nullopt,
      {item("", " HTTP://E.test/a b?x=%E4 "), item("", "mailto:a@e.test"), item(""), item("", " \n"), item("no link")}},
+
+    // JSON Feed
+    {"JsonFeed11AllFields",
+     "{" JSON11 ", \"title\": \"频道\", \"items\": [{\"id\": \"1\", \"title\": \"标题\", \"url\": \"http://e.test/1\","
+     " \"date_published\": \"2026-12-22T08:00:00+08:00\", \"authors\": [{\"name\": \"记者\", \"url\": \"http://e.test/me\"}]}]}",
+     Format::JsonFeed, "频道", {item("标题", "http://e.test/1", "2026-12-22T08:00:00+08:00", "记者")}},
+    {"JsonFeed10AuthorAndExternalUrl",
+     "{" JSON10 ", \"title\": \"C\", \"items\": [{\"title\": \"t\", \"external_url\": \"http://e.test/x\","
+     " \"date_modified\": \"2026-12-22T00:00:00Z\", \"author\": {\"name\": \"a\"}}]}",
+     Format::JsonFeed, "C", {item("t", "http://e.test/x", "2026-12-22T00:00:00Z", "a")}},
+    {"JsonFeedUrlElseExternalPublishedElseModifiedAuthorsElseAuthor",
+     "{" JSON11 ", \"items\": [{\"url\": \"http://e.test/u\", \"external_url\": \"http://e.test/x\","
+     " \"date_published\": \"P\", \"date_modified\": \"M\", \"authors\": [{\"url\": \"u\"}, {\"name\": \"second\"}],"
+     " \"author\": {\"name\": \"old\"}}, {\"url\": \"\", \"external_url\": \"http://e.test/x\", \"date_published\": \"\","
+     " \"date_modified\": \"M\", \"authors\": [], \"author\": {\"name\": \"old\"}}, {}]}",
+     Format::JsonFeed, std::nullopt,
+     {item("", "http://e.test/u", "P", "second"), item("", "http://e.test/x", "M", "old"), item("")}},
+    {"JsonFeedLinksResolveAgainstTheHomePageThenTheDocument",
+     "{" JSON11 ", \"home_page_url\": \"https://site.test/blog/\", \"items\": [{\"url\": \"p/1\"},"
+     " {\"url\": \"/root\"}, {\"external_url\": \"../x\"}, {\"url\": \" HTTP://E.test/a b?x=%E4\"},"
+     " {\"url\": \"mailto:a@e.test\"}]}",
+     Format::JsonFeed, std::nullopt,
+     {item("", "https://site.test/blog/p/1"), item("", "https://site.test/root"), item("", "https://site.test/x"),
+      item("", " HTTP://E.test/a b?x=%E4"), item("", "mailto:a@e.test")}},
+    {"JsonFeedWithoutAHomePageResolvesAgainstTheDocument",
+     "{" JSON11 ", \"home_page_url\": 7, \"items\": [{\"url\": \"a/1\"}, {\"url\": \"?q=1\"}]}",
+     Format::JsonFeed, std::nullopt, {item("", "http://feeds.test/news/a/1"), item("", "http://feeds.test/news/feed.xml?q=1")}},
+    {"JsonFeedRelativeHomePageResolvesAgainstTheDocument",
+     "{" JSON11 ", \"home_page_url\": \"/home/\", \"items\": [{\"url\": \"p\"}]}",
+     Format::JsonFeed, std::nullopt, {item("", "http://feeds.test/home/p")}},
+    {"JsonFeedTextIsTakenAsWritten",
+     "{" JSON11 ", \"title\": \"<i>C</i> &amp;\", \"items\": [{\"title\": \" a <b>b</b> &lt; \\n\\u4e2d\\ud83d\\ude00 \"}]}",
+     Format::JsonFeed, "<i>C</i> &amp;", {item(" a <b>b</b> &lt; \n中😀 ")}},
+    {"JsonFeedItemWithoutTitleTakesTheStartOfItsText",
+     "{" JSON11 ", \"items\": [{\"summary\": \"  摘要\\n 第二行 \", \"content_text\": \"正文\"},"
+     " {\"content_text\": \"正文\", \"content_html\": \"<p>html</p>\"}, {\"title\": \"\", \"summary\": \"s\"},"
+     " {\"content_html\": \"<p>only html</p>\"},"
+     " {\"content_text\": \"0123456789012345678901234567890123456789012345678901234567890123456789\"},"
+     " {\"content_text\": \"01234567890123456789012345678901234567890123456789012345678😀9\"}]}",
+     Format::JsonFeed, std::nullopt,
+     {item("摘要 第二行"), item("正文"), item("s"), item(""), item("012345678901234567890123456789012345678901234567890123456789…"),
+      item("01234567890123456789012345678901234567890123456789012345678…")}},
+    {"JsonFeedWrongTypesCountAsMissing",
+     "{" JSON11 ", \"title\": 12, \"items\": [{\"title\": 5, \"url\": {\"href\": \"x\"}, \"external_url\": [\"y\"],"
+     " \"date_published\": 20261222, \"authors\": {\"name\": \"n\"}, \"author\": \"plain\"},"
+     " \"not an item\", 3, null, [], {\"authors\": [\"x\", {\"name\": 1}, {\"name\": \"ok\"}], \"summary\": true}]}",
+     Format::JsonFeed, std::nullopt, {item(""), item("", "", "", "ok")}},
+    {"JsonFeedItemsThatAreNoListAreNoItems",
+     "{" JSON11 ", \"title\": \"T\", \"items\": {\"0\": {\"title\": \"i\"}}}", Format::JsonFeed, "T", {}},
+    {"JsonFeedAfterAMarkAndBlanks",
+     "\xEF\xBB\xBF \r\n\t{" JSON10 ", \"title\": \"T\"}", Format::JsonFeed, "T", {}},
+    {"JsonWithoutAKnownVersionIsNoFeed",
+     "{\"version\": \"https://jsonfeed.org/version/2\", \"title\": \"T\", \"items\": [{\"title\": \"i\"}]}",
+     Format::Unknown, std::nullopt, {}},
+    {"JsonWithoutAVersionIsNoFeed", "{\"title\": \"T\", \"items\": [{\"title\": \"i\"}]}", Format::Unknown,
+     std::nullopt, {}},
 };
 
 class FeedParserFeeds : public ::testing::TestWithParam<FeedCase> {};
@@ -247,7 +308,7 @@ class FeedParserFeeds : public ::testing::TestWithParam<FeedCase> {};
 TEST_P(FeedParserFeeds, ReadsTheFourFieldsAndTheTitle)
 {
     const FeedCase &c = GetParam();
-    const std::optional<RssDocument> doc = FeedParser::parse(QString::fromUtf8(c.xml), QUrl(QLatin1String(kAddress)));
+    const std::optional<RssDocument> doc = FeedParser::parse(QString::fromUtf8(c.document), QUrl(QLatin1String(kAddress)));
     ASSERT_TRUE(doc.has_value());
     EXPECT_EQ(doc->format, c.format);
     EXPECT_EQ(doc->hasChannelTitle, c.channelTitle.has_value());
@@ -285,7 +346,7 @@ TEST(FeedParserRss2, EveryOtherDocumentIsReadAsRss2Exactly)
     }
 }
 
-TEST(FeedParserMalformed, AnyXmlErrorGivesNothing)
+TEST(FeedParserMalformed, AnyErrorOfItsFormatGivesNothing)
 {
     const char *const broken[] = {
         "",
@@ -295,10 +356,57 @@ TEST(FeedParserMalformed, AnyXmlErrorGivesNothing)
         "<feed " ATOM "><entry><link href='a' href='b'/></entry></feed>",
         "<rdf:RDF " RDF " " RSS1 "><item><dc:date>x</dc:date></item></rdf:RDF>",
         "<rdf:RDF " RDF " " RSS1 "><item><title>1</title></item>",
+        "{",
+        "{not json}",
+        "{" JSON11 ", \"items\": [}",
+        "{" JSON11 ", \"items\": []} trailing",
+        "{" JSON11 "}{}",
+        "{" JSON11 ", \"title\": \"unterminated}",
+        // Not an object: no JSON Feed, and no XML either.
+        "[{" JSON11 "}]",
     };
     for (const char *xml : broken) {
         SCOPED_TRACE(xml);
         EXPECT_FALSE(FeedParser::parse(QString::fromUtf8(xml), QUrl(QLatin1String(kAddress))).has_value());
+    }
+}
+
+// JSON is Unicode whatever the server says: its bytes, decoded as every
+// document is, read in UTF-8, -16 and -32, with a byte-order mark or without.
+TEST(FeedParserEncoding, JsonFeedBytesInEveryUnicodeEncoding)
+{
+    const QString json = u" \n{" JSON11 ", \"title\": \"中文😀\", \"items\": [{\"title\": \"标题\"}]}"_s;
+    const auto encoded = [&json](QStringConverter::Encoding encoding, bool bom) {
+        QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(json));
+    };
+    using E = QStringConverter::Encoding;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray httpCharset;
+        QString title;
+    } cases[] = {
+        {"UTF-8 under another charset", json.toUtf8(), "gbk", u"中文😀"_s},
+        {"UTF-8 under a single-byte charset", json.toUtf8(), "iso-8859-1", u"中文😀"_s},
+        {"UTF-8 with a mark", encoded(E::Utf8, true), "", u"中文😀"_s},
+        {"UTF-8 with a bad byte stays UTF-8", json.toUtf8().replace("文", "\xe6\x96"), "utf-8", u"中\ufffd😀"_s},
+        {"UTF-16LE", encoded(E::Utf16LE, false), "", u"中文😀"_s},
+        {"UTF-16BE", encoded(E::Utf16BE, false), "utf-8", u"中文😀"_s},
+        {"UTF-16LE with a mark", encoded(E::Utf16LE, true), "", u"中文😀"_s},
+        {"UTF-16BE with a mark", encoded(E::Utf16BE, true), "", u"中文😀"_s},
+        {"UTF-32LE", encoded(E::Utf32LE, false), "", u"中文😀"_s},
+        {"UTF-32BE", encoded(E::Utf32BE, false), "", u"中文😀"_s},
+        {"UTF-32LE with a mark", encoded(E::Utf32LE, true), "", u"中文😀"_s},
+        {"UTF-32BE with a mark", encoded(E::Utf32BE, true), "gbk", u"中文😀"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RssDocument> doc = FeedParser::parse(FeedDecoder::decode(c.bytes, c.httpCharset));
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(doc->format, Format::JsonFeed);
+        EXPECT_EQ(doc->channelTitle, c.title);
+        EXPECT_EQ(doc->items, QList<RssItem>{item("标题")});
     }
 }
 
@@ -321,8 +429,9 @@ TEST(FeedParserEncoding, DeclaredEncodingIsIgnored)
 }
 
 // Atom (1.0 and 0.3) and RDF (RSS 1.0 and 0.90) documents are read by the same
-// bounded reader as RSS 2.0 ones: past a bound they are not well-formed; within it they read right.
-TEST(FeedParserBounds, AtomAndRdfAreHeldToTheSameBounds)
+// bounded reader as RSS 2.0 ones, and JSON Feeds held to bounds of the same size:
+// past a bound they are not well-formed; within it they read right.
+TEST(FeedParserBounds, EveryFormatIsHeldToTheSameBounds)
 {
     const auto nested = [](int depth) { return u"<b>"_s.repeated(depth) + u"x"_s + u"</b>"_s.repeated(depth); };
     QString crowded;
@@ -336,6 +445,10 @@ TEST(FeedParserBounds, AtomAndRdfAreHeldToTheSameBounds)
     const QString rss1 = u"<rdf:RDF " RDF " " RSS1 "><item><title>%1</title></item></rdf:RDF>"_s;
     const QString atom03 = u"<feed " ATOM03 "><entry><title>%1</title></entry></feed>"_s;
     const QString rss090 = u"<rdf:RDF " RDF " " RSS090 "><item><title>%1</title></item></rdf:RDF>"_s;
+    // The feed object, its items and the item take three levels; the title is
+    // the first string in the arrays.
+    const QString jsonFeed = u"{" JSON11 ", \"items\": [{\"title\": \"x\", \"tags\": %1}]}"_s;
+    const auto jsonNested = [](int depth) { return u"["_s.repeated(depth) + u"\"x\""_s + u"]"_s.repeated(depth); };
     const int tooDeep = BoundedXmlReader::kMaxDepth + 1;
     const QString broken[] = {
         atom.arg(nested(tooDeep)),
@@ -347,6 +460,11 @@ TEST(FeedParserBounds, AtomAndRdfAreHeldToTheSameBounds)
         u"<feed " ATOM "><entry><title"_s + crowded + u">t</title></entry></feed>"_s,
         u"<rdf:RDF " RDF " " RSS1 "><item"_s + crowded + u"><title>t</title></item></rdf:RDF>"_s,
         bomb + u"<feed " ATOM "><title>&l9;</title></feed>"_s,
+        jsonFeed.arg(jsonNested(JsonFeedParser::kMaxDepth - 2)),
+        jsonFeed.arg(jsonNested(10000)),
+        jsonFeed.arg(u"["_s.repeated(100000)),
+        jsonFeed.arg(u"{\"a\":"_s.repeated(10000)),
+        jsonFeed.arg(u"\""_s + u"字"_s.repeated(JsonFeedParser::kMaxBytes / 3) + u"\""_s),
     };
     for (const QString &xml : broken) {
         SCOPED_TRACE(xml.left(120).toStdString());
@@ -355,12 +473,21 @@ TEST(FeedParserBounds, AtomAndRdfAreHeldToTheSameBounds)
         EXPECT_FALSE(error.isEmpty());
     }
     // Just within the depth bound: the root, entry and title take three levels.
-    for (const QString &form : {atom, rss1, atom03, rss090}) {
-        const QString xml = form.arg(nested(BoundedXmlReader::kMaxDepth - 3));
+    for (const QString &form : {atom, rss1, atom03, rss090, jsonFeed}) {
+        const QString xml = form.arg(form == jsonFeed ? jsonNested(JsonFeedParser::kMaxDepth - 3) : nested(BoundedXmlReader::kMaxDepth - 3));
         const std::optional<RssDocument> doc = FeedParser::parse(xml);
         ASSERT_TRUE(doc.has_value());
         ASSERT_EQ(doc->items.size(), 1);
         EXPECT_EQ(doc->items[0].title, u"x"_s);
+    }
+    // Brackets inside a string are text, and a long string within the size bound is read.
+    const QString brackets = u"[{"_s.repeated(JsonFeedParser::kMaxDepth);
+    const QString longTitle = u"字"_s.repeated(JsonFeedParser::kMaxBytes / 3 - 200);
+    for (const QString &title : {brackets, longTitle}) {
+        const std::optional<RssDocument> doc = FeedParser::parse(jsonFeed.arg(u"[]"_s).replace(u"\"x\""_s, u"\""_s + title + u"\""_s));
+        ASSERT_TRUE(doc.has_value());
+        ASSERT_EQ(doc->items.size(), 1);
+        EXPECT_EQ(doc->items[0].title.size(), title.size());
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <map>
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +119,7 @@ TEST(FeedReader, NothingIsReadFromFailedLoadsOrMalformedDocuments)
         EXPECT_FALSE(readNow(reader, server.url(path)).has_value()) << path.toStdString();
 }
 
-TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
+TEST(FeedReader, ReadsAtomRss1AndJsonFeedsInAnyEncodingFromFilesAndOverHttp)
 {
     const QString editors = QStringLiteral("编辑部");
     const QList<RssItem> atomItems{
@@ -134,6 +136,13 @@ TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
          QStringLiteral("记者甲")},
         {QStringLiteral("第二条 <b>“引号”</b>"), QStringLiteral("http://news.example/2"), {}, {}},
     };
+    const QList<RssItem> jsonItems{
+        {QStringLiteral("JSON 第一条 <b>经济</b> &amp; 增长"), QStringLiteral("http://news.example/json/1.html"),
+         QStringLiteral("2026-12-22T08:00:00+08:00"), QStringLiteral("记者甲")},
+        {QStringLiteral("第二条没有标题，只有正文：正文很长很长，读者只看开头的六十个字，后面的字都用省略号代替，不在新闻列表里显示出来。读者点开…"), QStringLiteral("http://elsewhere.example/2"), QStringLiteral("2026-12-22T01:00:00Z"), editors},
+        {QStringLiteral("第三条"), QStringLiteral("http://news.example/other/3.html"), {}, QStringLiteral("记者丙")},
+        {},
+    };
     struct Case {
         const char *fixture;
         QByteArray contentType;
@@ -145,15 +154,20 @@ TEST(FeedReader, ReadsAtomAndRss1FeedsInEitherEncodingFromFilesAndOverHttp)
         {"atom-utf8.xml", "text/xml", RssDocument::Format::Atom},
         {"rss1-gb2312-declared.xml", "application/rdf+xml", RssDocument::Format::Rss1},
         {"rss1-utf8-undeclared.xml", "application/rdf+xml; charset=utf-8", RssDocument::Format::Rss1},
+        {"jsonfeed-1.1.json", "application/feed+json", RssDocument::Format::JsonFeed},
+        {"jsonfeed-1.1.json", "application/json; charset=gbk", RssDocument::Format::JsonFeed},
+    };
+    const std::map<RssDocument::Format, std::pair<QString, QList<RssItem>>> expected{
+        {RssDocument::Format::Atom, {QStringLiteral("新闻频道（Atom）"), atomItems}},
+        {RssDocument::Format::Rss1, {QStringLiteral("新闻频道（RDF）"), rss1Items}},
+        {RssDocument::Format::JsonFeed, {QStringLiteral("新闻频道（JSON）"), jsonItems}},
     };
     LoopbackHttpServer server;
     NetworkFetcher fetcher;
     FeedReader reader(fetcher);
     for (const Case &c : cases) {
-        const bool atom = c.format == RssDocument::Format::Atom;
-        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format,
-                            atom ? QStringLiteral("新闻频道（Atom）") : QStringLiteral("新闻频道（RDF）"),
-                            atom ? atomItems : rss1Items);
+        const auto &[title, items] = expected.at(c.format);
+        expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format, title, items);
     }
 }
 

@@ -58,6 +58,8 @@ TEST_F(HostileFeedPassTest, HostileDocumentsAreReadAsNothingOrReadRight)
     addSource(QStringLiteral("blanks"), blanksInDeclarationFeed(300000));
     addSource(QStringLiteral("gbk-sent-as-utf8"), undeclaredGbkFeed(), "text/xml; charset=utf-8");
     addSource(QStringLiteral("utf8-sent-as-gbk"), undeclaredUtf8Feed("经济新闻"), "text/xml; charset=gbk");
+    addSource(QStringLiteral("json-deep"), deeplyNestedJsonFeed(100000), "application/feed+json");
+    addSource(QStringLiteral("utf16-json-sent-as-gbk"), utf16JsonFeed(), "application/json; charset=gbk");
     addSource(QStringLiteral("after"), rssDocumentOf(QStringLiteral("after"), 2));
 
     QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
@@ -68,11 +70,12 @@ TEST_F(HostileFeedPassTest, HostileDocumentsAreReadAsNothingOrReadRight)
     const QStringList expected = {
         QStringLiteral("before0@before"),         QStringLiteral("before1@before"),
         QStringLiteral("hostile@blanks"),         QStringLiteral("中文新闻标题@gbk-sent-as-utf8"),
-        QStringLiteral("经济新闻@utf8-sent-as-gbk"), QStringLiteral("after0@after"),
+        QStringLiteral("经济新闻@utf8-sent-as-gbk"), QStringLiteral("JSON 新闻标题@utf16-json-sent-as-gbk"),
+        QStringLiteral("after0@after"),
         QStringLiteral("after1@after"),
     };
     EXPECT_EQ(newRows(), expected);
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt, ',') from (select bt from newrss order by rowid)"))
                   .toString(),
-              QStringLiteral("before0,before1,hostile,中文新闻标题,经济新闻,after0,after1"));
+              QStringLiteral("before0,before1,hostile,中文新闻标题,经济新闻,JSON 新闻标题,after0,after1"));
 }

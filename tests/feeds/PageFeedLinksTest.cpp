@@ -53,6 +53,14 @@ TEST(PageFeedLinks, FindsTheFeedsAPageNamesHoweverItWritesThem)
         {"base href, even after the link",
          inHead("<link rel=\"alternate\" type=\"application/rss+xml\" href=\"r.xml\"><base href=\"https://127.0.0.1/site/\">"),
          feeds({"https://127.0.0.1/site/r.xml"})},
+        {"the first base with an href wins",
+         inHead("<base target=\"_blank\"><base href=\"https://127.0.0.1/first/\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"r.xml\"><base href=\"https://127.0.0.1/second/\">"),
+         feeds({"https://127.0.0.1/first/r.xml"})},
+        {"JSON Feed's types",
+         inHead("<link rel=\"alternate\" type=\"application/feed+json\" href=\"feed.json\">"
+                "<link rel=\"alternate\" type=\"Application/Feed+JSON; charset=utf-8\" href=\"/other.json\">"),
+         feeds({"http://127.0.0.1:9/news/feed.json", "http://127.0.0.1:9/other.json"})},
         {"page order, each address once",
          inHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\" title=\"Atom\">"
                 "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\" title=\"RSS &amp; 新闻\">"

@@ -1,3 +1,4 @@
+#include "feeds/OpmlTransfer.h"
 #include "feeds/SourceFetchLog.h"
 #include "support/FeedPassFixture.h"
 #include "support/FetchFailurePrinter.h"
@@ -7,6 +8,7 @@
 #include "support/Wait.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -160,9 +162,10 @@ TEST_F(PassRead, EachPassRecordsEverySourcesFetchExceptOnesHeldBack)
     EXPECT_EQ(last("/ok").newItems, 0);
 }
 
-// Sources added by address: the entries of an Atom feed and the items of an
-// RSS 1.0 document are stored like an RSS 2.0 channel's.
-TEST_F(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
+// Sources added by address, or imported from an OPML list: the entries of an
+// Atom feed and the items of an RSS 1.0 document or a JSON Feed are stored
+// like an RSS 2.0 channel's, each with its day.
+TEST_F(PassRead, AtomRss1AndJsonFeedSourcesAreStoredLikeRss2Ones)
 {
     const TimeZoneScope zone("Asia/Shanghai");
     const auto fixture = [](const char *name) {
@@ -174,6 +177,17 @@ TEST_F(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
     server.setResponse(QStringLiteral("/rdf"), answer(200, fixture("rss1-gb2312-declared.xml")));
     addSource(QStringLiteral("A"), QStringLiteral("/atom"));
     addSource(QStringLiteral("R"), QStringLiteral("/rdf"));
+    Response json = answer(200, fixture("jsonfeed-1.1.json"));
+    // A charset means nothing to JSON.
+    json.headers = {{"Content-Type", "application/feed+json; charset=gbk"}};
+    server.setResponse(QStringLiteral("/json"), json);
+    QTemporaryDir dir;
+    QFile opml(dir.filePath(QStringLiteral("list.opml")));
+    ASSERT_TRUE(opml.open(QIODevice::WriteOnly));
+    opml.write("<opml version=\"2.0\"><body><outline type=\"rss\" text=\"J\" xmlUrl=\""
+               + server.url(QStringLiteral("/json")).toUtf8() + "\"/></body></opml>");
+    opml.close();
+    ASSERT_EQ(OpmlTransfer::importFile(db.path(), opml.fileName()).added, 1);
 
     ASSERT_TRUE(runPass());
     EXPECT_EQ(db.joined(QStringLiteral("select r.bt || '|' || n.bt || '|' || n.lj || '|' || n.rq || '|' || n.zz || '|' "
@@ -183,5 +197,10 @@ TEST_F(PassRead, AtomAndRss1SourcesAreStoredLikeRss2Ones)
                              "A|第三条 粗体|http://elsewhere.example/3|2026-12-22T10:00:00+08:00|编辑部|2026-12-22\n"
                              "A|第四条|http://news.example/atom/4.html||编辑部|-\n"
                              "R|第一条：经济增长|http://news.example/1|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
-                             "R|第二条 <b>“引号”</b>|http://news.example/2|||-"));
+                             "R|第二条 <b>“引号”</b>|http://news.example/2|||-\n"
+                             "J|JSON 第一条 <b>经济</b> &amp; 增长|http://news.example/json/1.html|2026-12-22T08:00:00+08:00|记者甲|2026-12-22\n"
+                             "J|第二条没有标题，只有正文：正文很长很长，读者只看开头的六十个字，后面的字都用省略号代替，不在新闻列表里显示出来。读者点开…"
+                             "|http://elsewhere.example/2|2026-12-22T01:00:00Z|编辑部|2026-12-22\n"
+                             "J|第三条|http://news.example/other/3.html||记者丙|-\n"
+                             "J|||||-"));
 }

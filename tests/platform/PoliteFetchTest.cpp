@@ -99,20 +99,24 @@ TEST(PoliteFetch, PassLoadsAskWithTheValidatorsOfTheLastPassLoad)
     }
 }
 
-TEST(PoliteFetch, EveryRequestNamesTheProgramAndAsksForFeeds)
+// The media types asked for are the layers above's; anything when none are given.
+TEST(PoliteFetch, EveryRequestNamesTheProgramAndAsksForWhatItWasGiven)
 {
     LoopbackHttpServer server;
     server.setResponse(QStringLiteral("/feed"), feed({}, {}));
-    NetworkFetcher fetcher;
-    for (Kind kind : {Kind::Plain, Kind::Pass}) {
-        load(fetcher, server.url(QStringLiteral("/feed")), kind);
-        const QByteArray head = server.lastRequestHead(QStringLiteral("/feed"));
-        EXPECT_TRUE(head.contains("User-Agent: Mozilla/5.0 (compatible; hongyuetai/")) << head.toStdString();
-        const qsizetype accept = head.indexOf("Accept: ");
-        ASSERT_GE(accept, 0) << head.toStdString();
-        const QByteArray value = head.mid(accept, head.indexOf("\r\n", accept) - accept);
-        for (const char *type : {"application/rss+xml", "application/atom+xml", "application/xml", "text/xml"})
-            EXPECT_TRUE(value.contains(type)) << value.toStdString();
+    NetworkFetcher given(NetworkFetcher::Limits{}, "application/x-test, text/xml;q=0.9, */*;q=0.5");
+    NetworkFetcher plain;
+    const std::pair<NetworkFetcher *, QByteArray> cases[] = {
+        {&given, "application/x-test, text/xml;q=0.9, */*;q=0.5"},
+        {&plain, "*/*"},
+    };
+    for (const auto &[fetcher, accept] : cases) {
+        for (Kind kind : {Kind::Plain, Kind::Pass}) {
+            load(*fetcher, server.url(QStringLiteral("/feed")), kind);
+            const QByteArray head = server.lastRequestHead(QStringLiteral("/feed"));
+            EXPECT_TRUE(head.contains("User-Agent: Mozilla/5.0 (compatible; hongyuetai/")) << head.toStdString();
+            EXPECT_TRUE(head.contains("\r\nAccept: " + accept + "\r\n")) << head.toStdString();
+        }
     }
 }
 

@@ -168,11 +168,13 @@ TEST_F(PromotionListsTest, ADocumentFillsEachPlaceFromOneItem)
          nine({QString(), QString(), QString(), QString(), QStringLiteral("HTTP://Shop.example/a?b=1&c=2")})},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PromotionLists lists;
-        load(lists, serve(rssDocument(c.items)));
-        EXPECT_EQ(titles(lists), c.titles);
-        EXPECT_EQ(links(lists), c.links);
+        for (const auto &[format, document] : {std::pair("RSS 2.0", rssDocument(c.items)), std::pair("JSON Feed", jsonFeedDocument(c.items))}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + format);
+            PromotionLists lists;
+            load(lists, serve(document));
+            EXPECT_EQ(titles(lists), c.titles);
+            EXPECT_EQ(links(lists), c.links);
+        }
     }
 }
 
@@ -224,7 +226,7 @@ TEST_F(PromotionListsTest, ADocumentWithoutItemsStoresNothing)
     EXPECT_EQ(links(filled), nine(kBuiltInLinks));
 }
 
-// The list is RSS 2.0: entries of other formats are not its items.
+// The list is channel-shaped (RSS 2.0, or JSON Feed): entries of other formats are not its items.
 TEST_F(PromotionListsTest, AnAtomOrRss1DocumentStoresNothing)
 {
     const QByteArray documents[] = {

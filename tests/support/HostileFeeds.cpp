@@ -1,5 +1,8 @@
 #include "support/HostileFeeds.h"
 
+#include <QString>
+#include <QStringEncoder>
+
 namespace hyt::test {
 
 namespace {
@@ -18,6 +21,20 @@ QByteArray chineseFeed(const QByteArray &channel, const QByteArray &title)
 }
 
 } // namespace
+
+QByteArray deeplyNestedJsonFeed(int depth)
+{
+    return "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"deep\", \"items\": [{\"title\": \"hostile\", \"tags\": "
+        + QByteArray("[").repeated(depth) + QByteArray("]").repeated(depth) + "}]}";
+}
+
+QByteArray utf16JsonFeed()
+{
+    const QString json = QStringLiteral("{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"中文频道\","
+                                        " \"items\": [{\"title\": \"JSON 新闻标题\"}]}");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    return utf16(json);
+}
 
 QByteArray deeplyNestedFeed(int depth)
 {

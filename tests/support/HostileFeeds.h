@@ -20,6 +20,12 @@ QByteArray manyAttributesFeed(int count);
 // Nine levels of entities, each referencing the one below ten times.
 QByteArray entityBombFeed();
 
+// A JSON Feed whose one item "hostile" holds `depth` nested arrays.
+QByteArray deeplyNestedJsonFeed(int depth);
+
+// A JSON Feed with one item "JSON 新闻标题", in UTF-16LE without a byte-order mark.
+QByteArray utf16JsonFeed();
+
 // The channel "中文频道" with one item, without a declaration: in GBK titled
 // "中文新闻标题", in UTF-8 titled `title`.
 QByteArray undeclaredGbkFeed();

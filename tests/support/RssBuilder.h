@@ -8,7 +8,7 @@
 
 namespace hyt::test {
 
-// Writes small RSS 2.0 documents for tests. A field left std::nullopt has no
+// Writes small RSS 2.0 (and JSON Feed) documents for tests. A field left std::nullopt has no
 // element at all in its item.
 struct TestItem {
     std::optional<QString> title;
@@ -21,5 +21,9 @@ QByteArray rssDocument(const QList<TestItem> &items, const QString &channelTitle
 
 // `count` items titled prefix + number, each with a link, date and author.
 QByteArray rssDocumentOf(const QString &prefix, int count);
+
+// The same items as a JSON Feed 1.1: `url`, `date_published` and the first of `authors`.
+QByteArray jsonFeedDocument(const QList<TestItem> &items, const QString &title = QStringLiteral("测试频道"));
+QByteArray jsonFeedDocumentOf(const QString &prefix, int count);
 
 } // namespace hyt::test
