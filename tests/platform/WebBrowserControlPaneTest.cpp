@@ -27,8 +27,9 @@
 // The pane over the system's WebBrowser control, on Qt's windows platform.
 // Where the system can show no page in it (Wine without its web engine) the
 // pane refuses to be made and the desktop's pane falls back to the program's
-// own pages: those cases assert the fallback instead, and each test says
-// which case it ran.
+// own pages: there the fallback is asserted instead, the hosting and the
+// teardown on a control hosted without pages, and each test says which case
+// it ran.
 
 namespace hyt {
 namespace {
@@ -155,6 +156,11 @@ struct WebBrowserControlPaneTest : ::testing::Test {
         return WebBrowserControlPane::create([this](const QUrl &url) { opened << url; });
     }
 
+    std::unique_ptr<WebBrowserControlPane> hostControlOnly()
+    {
+        return WebBrowserControlPane::hostOnly([this](const QUrl &url) { opened << url; });
+    }
+
     void place(BrowserPane &pane)
     {
         pane.widget()->setParent(&window);
@@ -163,23 +169,29 @@ struct WebBrowserControlPaneTest : ::testing::Test {
     }
 };
 
-TEST_F(WebBrowserControlPaneTest, IsMadeOnlyWhereItCanShowAPageAndThenHostsTheControl)
+TEST_F(WebBrowserControlPaneTest, HostsTheControlInItsWidget)
 {
-    sayCase(controlCase() ? "the pane hosts the control in its widget"
-                          : "the pane is refused and leaves nothing behind; the desktop's pane is the text view");
-    const int widgetsBefore = QApplication::allWidgets().size();
-    auto pane = makeControl();
+    sayCase(controlCase() ? "the pane hosts the control" : "the control is hosted where it shows no page");
+    auto pane = controlCase() ? makeControl() : hostControlOnly();
+    ASSERT_NE(pane, nullptr) << "the control cannot be hosted";
+    ASSERT_NE(pane->widget(), nullptr);
+    EXPECT_EQ(pane->widget()->objectName(), QStringLiteral("WebBrowser1"));
+    place(*pane);
+    const HWND control = controlWindowIn(pane->widget());
+    ASSERT_NE(control, nullptr) << "no AtlAxWin window in the pane's widget";
+    EXPECT_NE(controlIn(control), nullptr) << "the host holds no WebBrowser control";
+}
+
+TEST_F(WebBrowserControlPaneTest, IsRefusedWhereItCanShowNoPageAndTheTextViewStandsIn)
+{
     if (controlCase()) {
-        ASSERT_NE(pane, nullptr);
-        ASSERT_NE(pane->widget(), nullptr);
-        EXPECT_EQ(pane->widget()->objectName(), QStringLiteral("WebBrowser1"));
-        place(*pane);
-        const HWND control = controlWindowIn(pane->widget());
-        ASSERT_NE(control, nullptr) << "no AtlAxWin window in the pane's widget";
-        EXPECT_NE(controlIn(control), nullptr) << "the host holds no WebBrowser control";
+        sayCase("the pane is made where pages can be shown");
+        EXPECT_NE(makeControl(), nullptr);
         return;
     }
-    EXPECT_EQ(pane, nullptr);
+    sayCase("the pane is refused and leaves nothing behind; the desktop's pane is the text view");
+    const int widgetsBefore = QApplication::allWidgets().size();
+    EXPECT_EQ(makeControl(), nullptr);
     EXPECT_EQ(controlWindowsOfThisThread(), 0);
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "a refused pane left a widget";
 
@@ -255,21 +267,20 @@ TEST_F(WebBrowserControlPaneTest, ALoadThatFailsFallsBackToTheProgramsOwnPageOfL
 // whole: no reference to it is left once both are gone.
 TEST_F(WebBrowserControlPaneTest, TornDownWithItsWindowOrWithoutItLeavesNoReferenceToTheControl)
 {
-    if (!controlCase()) {
-        sayCase("no control is made here, so none is torn down");
-        GTEST_SKIP() << "no MSHTML here: the pane is never made";
-    }
-    sayCase("the control is released whole when its window or its pane goes");
+    sayCase(controlCase() ? "the control, a page loaded, is released whole when its window or its pane goes"
+                          : "the control hosted without pages is released whole when its window or its pane goes");
     for (const bool windowFirst : {true, false}) {
         SCOPED_TRACE(windowFirst ? "the window goes first" : "the pane goes first");
         auto owner = std::make_unique<QWidget>();
         owner->resize(480, 320);
-        auto pane = makeControl();
+        auto pane = controlCase() ? makeControl() : hostControlOnly();
         ASSERT_NE(pane, nullptr);
         pane->widget()->setParent(owner.get());
         owner->show();
-        pane->navigate(QUrl(QStringLiteral("about:blank")));
-        ASSERT_TRUE(waitUntil([&] { return !pane->isBusy(); }));
+        if (controlCase()) {
+            pane->navigate(QUrl(QStringLiteral("about:blank")));
+            ASSERT_TRUE(waitUntil([&] { return !pane->isBusy(); }));
+        }
         const HWND window = controlWindowIn(pane->widget());
         ComPtr<IUnknown> control;
         ASSERT_TRUE(SUCCEEDED(controlIn(window).As(&control)));
