@@ -54,15 +54,15 @@ bool systemShowsPages()
     return shows;
 }
 
-bool controlCase()
+bool pagesCanBeShown()
 {
-    static const bool hosted = systemShowsPages();
-    return hosted;
+    static const bool shown = systemShowsPages();
+    return shown;
 }
 
 void sayCase(const char *what)
 {
-    const std::string text = controlCase() ? std::string("the WebBrowser control, MSHTML present: ") + what
+    const std::string text = pagesCanBeShown() ? std::string("the WebBrowser control, MSHTML present: ") + what
                                            : std::string("no MSHTML here (Wine without its web engine): ") + what;
     std::cout << "[   CASE   ] " << text << std::endl;
     ::testing::Test::RecordProperty("case", text);
@@ -171,8 +171,8 @@ struct WebBrowserControlPaneTest : ::testing::Test {
 
 TEST_F(WebBrowserControlPaneTest, HostsTheControlInItsWidget)
 {
-    sayCase(controlCase() ? "the pane hosts the control" : "the control is hosted where it shows no page");
-    auto pane = controlCase() ? makeControl() : hostControlOnly();
+    sayCase(pagesCanBeShown() ? "the pane hosts the control" : "the control is hosted where it shows no page");
+    auto pane = pagesCanBeShown() ? makeControl() : hostControlOnly();
     ASSERT_NE(pane, nullptr) << "the control cannot be hosted";
     ASSERT_NE(pane->widget(), nullptr);
     EXPECT_EQ(pane->widget()->objectName(), QStringLiteral("WebBrowser1"));
@@ -184,7 +184,7 @@ TEST_F(WebBrowserControlPaneTest, HostsTheControlInItsWidget)
 
 TEST_F(WebBrowserControlPaneTest, IsRefusedWhereItCanShowNoPageAndTheTextViewStandsIn)
 {
-    if (controlCase()) {
+    if (pagesCanBeShown()) {
         sayCase("the pane is made where pages can be shown");
         EXPECT_NE(makeControl(), nullptr);
         return;
@@ -205,7 +205,7 @@ TEST_F(WebBrowserControlPaneTest, IsRefusedWhereItCanShowNoPageAndTheTextViewSta
 
 TEST_F(WebBrowserControlPaneTest, LoadsALoopbackPageWithoutAnError)
 {
-    if (!controlCase()) {
+    if (!pagesCanBeShown()) {
         sayCase("no page loads in the control here; the fallback is asserted instead");
         GTEST_SKIP() << "no MSHTML here: nothing can show a web page";
     }
@@ -233,7 +233,7 @@ TEST_F(WebBrowserControlPaneTest, ALoadThatFailsFallsBackToTheProgramsOwnPageOfL
 {
     const QUrl banner = refusedAddress();
     std::unique_ptr<BrowserPane> pane;
-    if (controlCase()) {
+    if (pagesCanBeShown()) {
         sayCase("the control's failed load is replaced by the page of links written into it");
         pane = makeControl();
         ASSERT_NE(pane, nullptr);
@@ -247,7 +247,7 @@ TEST_F(WebBrowserControlPaneTest, ALoadThatFailsFallsBackToTheProgramsOwnPageOfL
     pane->navigate(banner);
 
     const auto shown = [&]() -> QString {
-        if (controlCase())
+        if (pagesCanBeShown())
             return bodyText(controlIn(controlWindowIn(pane->widget())).Get());
         auto *made = static_cast<DeferredBrowserPane &>(*pane).made();
         auto *view = made ? qobject_cast<QTextBrowser *>(made->widget()) : nullptr;
@@ -267,17 +267,17 @@ TEST_F(WebBrowserControlPaneTest, ALoadThatFailsFallsBackToTheProgramsOwnPageOfL
 // whole: no reference to it is left once both are gone.
 TEST_F(WebBrowserControlPaneTest, TornDownWithItsWindowOrWithoutItLeavesNoReferenceToTheControl)
 {
-    sayCase(controlCase() ? "the control, a page loaded, is released whole when its window or its pane goes"
+    sayCase(pagesCanBeShown() ? "the control, a page loaded, is released whole when its window or its pane goes"
                           : "the control hosted without pages is released whole when its window or its pane goes");
     for (const bool windowFirst : {true, false}) {
         SCOPED_TRACE(windowFirst ? "the window goes first" : "the pane goes first");
         auto owner = std::make_unique<QWidget>();
         owner->resize(480, 320);
-        auto pane = controlCase() ? makeControl() : hostControlOnly();
+        auto pane = pagesCanBeShown() ? makeControl() : hostControlOnly();
         ASSERT_NE(pane, nullptr);
         pane->widget()->setParent(owner.get());
         owner->show();
-        if (controlCase()) {
+        if (pagesCanBeShown()) {
             pane->navigate(QUrl(QStringLiteral("about:blank")));
             ASSERT_TRUE(waitUntil([&] { return !pane->isBusy(); }));
         }
