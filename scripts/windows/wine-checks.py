@@ -120,12 +120,24 @@ CANNOT_RUN = {
         "serves https from this process, which Wine's Schannel cannot (CertFindChainInStore is a stub)",
 }
 
+# Executables that run on Qt's windows platform, with real native windows: Wine's
+# null display driver gives them windows without an X display. Wine keeps QT_*
+# variables from Windows programs, so the platform goes on the command line. Wine's
+# MSHTML is left on for them, as a user's Wine has it, web engine or not.
+NATIVE_WINDOWS = {"windows_tests": (["-platform", "windows"], {"WINEDLLOVERRIDES": "mscoree="})}
+
+
 def unit_tests(work):
     tests = sorted((OUT / "tests").glob("*_tests.exe"))
     if not report("cross-built unit tests are there", bool(tests), str(OUT / "tests")):
         return
+    if not report("the Windows-only tests are among them", all((OUT / "tests" / f"{name}.exe").exists()
+                                                               for name in NATIVE_WINDOWS)):
+        return
     # Wine takes its time zone from TZ when it starts: the one the date tests pin.
     prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen", "TZ": "Asia/Shanghai"})
+    prefix.run(["reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f"])
+    prefix.wait()
     env = dict(prefix.env)
     env.pop("DISPLAY", None)
     for name, why in CANNOT_RUN.items():
@@ -134,7 +146,9 @@ def unit_tests(work):
     for exe in tests:
         started = time.monotonic()
         try:
-            done = prefix.run([str(exe), "--gtest_brief=1", skip], timeout=300, cwd=REPO, env=env)
+            args, extra = NATIVE_WINDOWS.get(exe.stem, ([], {}))
+            done = prefix.run([str(exe), "--gtest_brief=1", skip] + args, timeout=300, cwd=REPO,
+                              env=dict(env, **extra))
             output, code = done.stdout, done.returncode
         except subprocess.TimeoutExpired:
             output, code = "timed out", -1
@@ -146,6 +160,9 @@ def unit_tests(work):
         if code != 0 and not failed:
             detail += f", exit code {code}: " + output[-400:].replace("\n", " | ")
         report(f"under Wine: {exe.stem}", code == 0, detail)
+        # Tests whose case depends on what this Wine has say which one they ran.
+        for case in sorted(set(re.findall(r"^\[   CASE   \] (.*)$", output, re.M))):
+            print(f"      case: {case.strip()}")
         for name in sorted(set(failed) - {"TEST"}):
             if not name.endswith(","):
                 print(f"      failed: {name}")
@@ -535,11 +552,13 @@ def main():
     for check, asked in checks:
         if every or asked:
             print(f"== {check.__name__.replace('_', ' ')}", flush=True)
+            started = time.monotonic()
             with tempfile.TemporaryDirectory(prefix="hyt-wine-") as work:
                 try:
                     check(work)
                 except Exception as error:  # one broken check must not hide the others
                     report(f"{check.__name__} ran to its end", False, repr(error))
+            print(f"   ({check.__name__.replace('_', ' ')}: {time.monotonic() - started:.0f} s)", flush=True)
     print(f"{results.count(True)} passed, {results.count(False)} failed")
     return 0 if all(results) else 1
 

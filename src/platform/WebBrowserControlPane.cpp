@@ -177,7 +177,7 @@ struct WebBrowserControlPane::Control {
         : pane(owner), openExternally(std::move(open)) {}
     ~Control();
 
-    bool create();
+    bool create(bool needPages);
     bool advise();
     void start(const QUrl &url);
     void finish(bool failed, const QUrl &url);
@@ -204,7 +204,7 @@ struct WebBrowserControlPane::Control {
     std::optional<QString> html; // waits for about:blank to load
 };
 
-bool WebBrowserControlPane::Control::create()
+bool WebBrowserControlPane::Control::create(bool needPages)
 {
     // Only Qt's Windows platform gives widgets real windows to host in.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
@@ -215,7 +215,7 @@ bool WebBrowserControlPane::Control::create()
     if (FAILED(ole) && ole != RPC_E_CHANGED_MODE)
         return false;
     uninitialize = SUCCEEDED(ole);
-    const AxGetControl getControl = hasMshtml() ? atlHost() : nullptr;
+    const AxGetControl getControl = !needPages || hasMshtml() ? atlHost() : nullptr;
     if (!getControl)
         return false;
 
@@ -393,8 +393,20 @@ WebBrowserControlPane::~WebBrowserControlPane() = default;
 std::unique_ptr<WebBrowserControlPane> WebBrowserControlPane::create(std::function<void(const QUrl &)> openExternally,
                                                                      QObject *parent)
 {
+    return make(std::move(openExternally), parent, true);
+}
+
+std::unique_ptr<WebBrowserControlPane> WebBrowserControlPane::hostOnly(std::function<void(const QUrl &)> openExternally,
+                                                                       QObject *parent)
+{
+    return make(std::move(openExternally), parent, false);
+}
+
+std::unique_ptr<WebBrowserControlPane> WebBrowserControlPane::make(std::function<void(const QUrl &)> openExternally,
+                                                                   QObject *parent, bool needPages)
+{
     std::unique_ptr<WebBrowserControlPane> pane(new WebBrowserControlPane(std::move(openExternally), parent));
-    if (!pane->m_control->create())
+    if (!pane->m_control->create(needPages))
         return nullptr; // the destructor undoes what got done
     return pane;
 }

@@ -26,6 +26,10 @@ class WebBrowserControlPane final : public BrowserPane {
 public:
     static std::unique_ptr<WebBrowserControlPane> create(std::function<void(const QUrl &)> openExternally,
                                                          QObject *parent = nullptr);
+    // The control hosted even where it can show no page, for checking its
+    // hosting and teardown there; null only where it cannot be hosted.
+    static std::unique_ptr<WebBrowserControlPane> hostOnly(std::function<void(const QUrl &)> openExternally,
+                                                           QObject *parent = nullptr);
     ~WebBrowserControlPane() override;
 
     QWidget *widget() override;
@@ -38,6 +42,8 @@ private:
     struct Control;
 
     WebBrowserControlPane(std::function<void(const QUrl &)> openExternally, QObject *parent);
+    static std::unique_ptr<WebBrowserControlPane> make(std::function<void(const QUrl &)> openExternally,
+                                                       QObject *parent, bool needPages);
 
     std::unique_ptr<Control> m_control;
 };
