@@ -38,6 +38,8 @@ public:
     }
     ~ProxyScope()
     {
+        // The program's own choice too: under Wine every case shares one process.
+        ProxySetting::apply(QString());
         for (int i = 0; i < int(std::size(kVariables)); ++i) {
             if (m_variables.at(i).isNull())
                 qunsetenv(kVariables[i]);
