@@ -28,6 +28,7 @@ class FeedReader;
 class FileDialogs;
 class FetchTicket;
 class MessageBoxes;
+class OpmlImports;
 class SourceDisplay;
 class SourceFetchLog;
 
@@ -48,6 +49,8 @@ public:
         SourceDisplay *display = nullptr;
         FileDialogs *files = nullptr;
         SourceFetchLog *fetchLog = nullptr;
+        // The run's OPML imports; without them an import runs at once.
+        OpmlImports *imports = nullptr;
         // Picks one of the feeds a web page names; FeedChoiceDialog when unset.
         std::function<std::optional<qsizetype>(QWidget *parent, const QList<FeedLink> &feeds)> chooseFeed;
     };
