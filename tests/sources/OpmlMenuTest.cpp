@@ -187,6 +187,24 @@ TEST_F(OpmlMenuTest, AnImportWhoseWindowClosesIsStoredAndToldWhenTheWindowOpensA
     EXPECT_EQ(boxes.shown.size(), 1);
 }
 
+// Reopened while the import still runs: its entry waits, and this window tells it.
+TEST_F(OpmlMenuTest, AWindowOpenedDuringAnImportWaitsForItAndTellsIt)
+{
+    open();
+    holdTheWorker();
+    files.chosen = QStringLiteral(HYT_FIXTURES_DIR "/opml/quiterss.opml");
+    pick(QStringLiteral("导入OPML…"));
+    delete window;
+    open();
+    QAction *entry = window->findChild<QAction *>(QStringLiteral("importOpml"));
+    EXPECT_FALSE(entry->isEnabled());
+    released = true;
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown, QStringList{QStringLiteral("已导入 3 个RSS源，0 个已存在。")});
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(shownNames().size(), 4);
+}
+
 // The program ends (its windows are closed and deleted) while the report is up.
 TEST_F(OpmlMenuTest, TheWindowGoesWithItsReportOpen)
 {
