@@ -154,6 +154,7 @@ void Application::showSources()
         services.display = this;
         services.files = m_platform.files;
         services.fetchLog = &m_state.fetchLog();
+        services.imports = &m_state.opmlImports();
         m_sources = new SourcesWindow(services, m_main.get());
         m_owned->follow(m_sources);
     }

@@ -136,7 +136,7 @@ BoundedXmlReader::BoundedXmlReader(const QString &text)
     , m_reader(m_source)
 {
     if (hasCrowdedTag(m_source, kMaxAttributes))
-        m_reader.raiseError(QStringLiteral("more than %1 attributes in one tag").arg(kMaxAttributes));
+        overstep(QStringLiteral("more than %1 attributes in one tag").arg(kMaxAttributes));
 }
 
 QXmlStreamReader::TokenType BoundedXmlReader::readNext()
@@ -147,7 +147,7 @@ QXmlStreamReader::TokenType BoundedXmlReader::readNext()
         break;
     case QXmlStreamReader::StartElement:
         if (++m_depth > kMaxDepth)
-            m_reader.raiseError(QStringLiteral("elements nested deeper than %1").arg(kMaxDepth));
+            overstep(QStringLiteral("elements nested deeper than %1").arg(kMaxDepth));
         break;
     case QXmlStreamReader::EndElement:
         --m_depth;
@@ -187,7 +187,13 @@ QString BoundedXmlReader::readElementText()
 void BoundedXmlReader::checkEntities()
 {
     if (!ExpansionBudget(m_reader.entityDeclarations()).fits(QStringView(m_source).sliced(m_reader.characterOffset())))
-        m_reader.raiseError(QStringLiteral("entity expansion over the allowance"));
+        overstep(QStringLiteral("entity expansion over the allowance"));
+}
+
+void BoundedXmlReader::overstep(const QString &why)
+{
+    m_overBounds = true;
+    m_reader.raiseError(why);
 }
 
 QString BoundedXmlReader::errorText() const

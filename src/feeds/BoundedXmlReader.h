@@ -60,14 +60,18 @@ public:
     const QXmlStreamReader &xml() const { return m_reader; }
     bool atEnd() const { return m_reader.atEnd(); }
     bool hasError() const { return m_reader.hasError(); }
+    // The error is a broken bound, not bad XML.
+    bool overBounds() const { return m_overBounds; }
 
 private:
     QString errorText() const;
     void checkEntities();
+    void overstep(const QString &why);
 
     QString m_source;
     QXmlStreamReader m_reader;
     int m_depth = 0;
+    bool m_overBounds = false;
 };
 
 } // namespace hyt

@@ -24,10 +24,15 @@ bool updateFlag(const QXmlStreamAttributes &attributes)
 
 } // namespace
 
-std::optional<QList<OpmlSource>> OpmlReader::read(const QByteArray &bytes)
+std::optional<QList<OpmlSource>> OpmlReader::read(const QByteArray &bytes, Refusal *why)
 {
-    if (bytes.size() > kMaxBytes)
+    Refusal ignored;
+    Refusal &refusal = why ? *why : ignored;
+    refusal = Refusal::NotOpml;
+    if (bytes.size() > kMaxBytes) {
+        refusal = Refusal::OverBounds;
         return std::nullopt;
+    }
     BoundedXmlReader reader(FeedDecoder::decode(bytes));
     QList<OpmlSource> sources;
     bool rootSeen = false;
@@ -51,8 +56,11 @@ std::optional<QList<OpmlSource>> OpmlReader::read(const QByteArray &bytes)
             source.name = attribute(attributes, u"title");
         sources.append(source);
     }
-    if (reader.hasError() || !rootSeen)
+    if (reader.hasError() || !rootSeen) {
+        if (reader.overBounds())
+            refusal = Refusal::OverBounds;
         return std::nullopt;
+    }
     return sources;
 }
 

@@ -26,9 +26,11 @@ public:
     // The feeds' own size limit.
     static constexpr qsizetype kMaxBytes = 16 * 1024 * 1024;
 
+    enum class Refusal { NotOpml, OverBounds };
+
     // std::nullopt when the bytes are over the bounds, not well-formed XML, or
-    // the root is not `opml`.
-    static std::optional<QList<OpmlSource>> read(const QByteArray &bytes);
+    // the root is not `opml`; then `why`, when given, says which.
+    static std::optional<QList<OpmlSource>> read(const QByteArray &bytes, Refusal *why = nullptr);
 };
 
 } // namespace hyt

@@ -33,9 +33,11 @@ OpmlTransfer::Outcome OpmlTransfer::importFile(const QString &databasePath, cons
     QFile file(opmlPath);
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("无法读取文件 ") + opmlPath);
-    const std::optional<QList<OpmlSource>> feeds = OpmlReader::read(file.read(kMaxFileBytes + 1));
+    OpmlReader::Refusal refusal;
+    const std::optional<QList<OpmlSource>> feeds = OpmlReader::read(file.read(kMaxFileBytes + 1), &refusal);
     if (!feeds)
-        return failed(QStringLiteral("不是OPML文档"));
+        return failed(refusal == OpmlReader::Refusal::OverBounds ? QStringLiteral("文件过大或嵌套过深")
+                                                                  : QStringLiteral("不是OPML文档"));
 
     Outcome outcome;
     QList<SourceTable::NewSource> additions;
@@ -53,7 +55,10 @@ OpmlTransfer::Outcome OpmlTransfer::importFile(const QString &databasePath, cons
     SourceTable sources(view);
     if (!sources.open())
         return failed(QStringLiteral("无法打开数据库"));
+    // Another program's lock is waited for as a pass waits for it, then named.
     DatabaseView::Transaction transaction(view);
+    if (transaction.busy())
+        return failed(QStringLiteral("数据库正被其他程序使用，请稍后再试"));
     const SourceTable::Counts counts = sources.addAll(additions);
     if (!counts.ok || !transaction.commit())
         return failed(QStringLiteral("无法写入数据库"));

@@ -1,5 +1,6 @@
 #include "feeds/ReaderState.h"
 
+#include "feeds/FeedReader.h"
 #include "store/ItemTable.h"
 #include "store/SettingsTable.h"
 #include "store/SourceTable.h"
@@ -10,6 +11,7 @@ ReaderState::ReaderState(FeedReader &reader, const QString &databasePath)
     : m_databasePath(databasePath)
     , m_ingestion(reader, m_data1, m_newItems)
     , m_cycle(m_ingestion, m_data2, m_newItems)
+    , m_opmlImports(&reader.worker(), databasePath)
 {
     m_ingestion.setFetchLog(&m_fetchLog);
     m_cycle.setFetchLog(&m_fetchLog);

@@ -2,6 +2,7 @@
 
 #include "feeds/FeedIngestion.h"
 #include "feeds/NewItems.h"
+#include "feeds/OpmlImports.h"
 #include "feeds/SourceFetchLog.h"
 #include "feeds/UpdateCycle.h"
 #include "store/DatabaseView.h"
@@ -14,7 +15,7 @@ class FeedReader;
 
 // The reader's state for the whole run, without any window: the main window's
 // three views on the store (items, sources, settings), NewItems, the ingestion,
-// the update cycle and the last fetch of every source. The owner hands it to the windows that need it.
+// the update cycle, the last fetch of every source and the OPML imports. The owner hands it to the windows that need it.
 class ReaderState {
 public:
     ReaderState(FeedReader &reader, const QString &databasePath);
@@ -33,6 +34,7 @@ public:
     FeedIngestion &ingestion() { return m_ingestion; }
     UpdateCycle &cycle() { return m_cycle; }
     SourceFetchLog &fetchLog() { return m_fetchLog; }
+    OpmlImports &opmlImports() { return m_opmlImports; }
     const QString &databasePath() const { return m_databasePath; }
 
 private:
@@ -44,6 +46,7 @@ private:
     SourceFetchLog m_fetchLog;
     FeedIngestion m_ingestion;
     UpdateCycle m_cycle;
+    OpmlImports m_opmlImports;
 };
 
 } // namespace hyt

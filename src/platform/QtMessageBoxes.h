@@ -4,7 +4,8 @@
 
 namespace hyt {
 
-// Message boxes over QMessageBox: no icon, plain text, Yes by default.
+// Message boxes over QMessageBox: no icon, plain text, Yes by default. A box
+// shown without waiting is window-modal to its parent.
 class QtMessageBoxes final : public MessageBoxes {
 public:
     // The caption of a box given no title of its own.
@@ -12,6 +13,7 @@ public:
 
     bool askYesNo(QWidget *parent, const QString &text, const QString &title = {}) override;
     void inform(QWidget *parent, const QString &text, const QString &title = {}) override;
+    void show(QWidget *parent, const QString &text, const QString &title = {}) override;
 };
 
 } // namespace hyt

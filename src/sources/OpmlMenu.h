@@ -1,8 +1,5 @@
 #pragma once
 
-#include "feeds/FeedWorker.h"
-#include "feeds/OpmlTransfer.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,13 +13,14 @@ namespace hyt {
 
 class FileDialogs;
 class MessageBoxes;
+class OpmlImports;
 
 // The sources list's context menu: "导入OPML…" and "导出OPML…", then the
 // window's further entries, if any, after a separator. Each OPML entry says
-// in a message box how it went; after an import the list is rebuilt.
-// An import runs on the feeds' worker thread (after the documents already
-// queued there), so a long list never holds up the window; its entry is
-// disabled until it is done. Without a worker it runs at once.
+// in a box that does not wait how it went; after an import the list is rebuilt.
+// An import is the run's (OpmlImports): its entry is disabled while one runs,
+// and one that ended while no list was open is reported when the next one opens.
+// Without OpmlImports an import runs at once.
 class OpmlMenu : public QObject {
     Q_OBJECT
 public:
@@ -31,27 +29,25 @@ public:
         FileDialogs *files = nullptr;
         MessageBoxes *boxes = nullptr;
         std::function<void()> sourcesChanged;
-        FeedWorker *worker = nullptr;
+        OpmlImports *imports = nullptr;
         QList<QAction *> more;
     };
 
     // Attaches to `list`, whose context menu it becomes; owned by the list.
     OpmlMenu(QTreeWidget *list, Services services);
-    // A running import still finishes; it is no longer reported.
-    ~OpmlMenu() override;
 
 private:
     void showMenu(const QPoint &at);
     void importOpml();
-    void imported(const OpmlTransfer::Outcome &outcome);
+    void imported();
     void exportOpml();
     void tell(const QString &text);
 
     QTreeWidget *m_list;
     Services m_services;
+    OpmlImports *m_imports;
     QAction *m_import;
     QAction *m_export;
-    CancelToken m_client;
 };
 
 } // namespace hyt

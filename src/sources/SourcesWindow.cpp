@@ -117,7 +117,7 @@ void SourcesWindow::buildList()
         sourceClicked(item, 0);
     });
     new OpmlMenu(m_list, {m_services.databasePath, m_services.files, m_services.boxes, [this] { FillSourceList(); },
-                          m_services.reader ? &m_services.reader->worker() : nullptr, syncEntry()});
+                          m_services.imports, syncEntry()});
     new SourceFetchTips(m_list, m_services.fetchLog);
 
     auto *command2 = place(new QPushButton(QStringLiteral("删除当前&RSS源"), this), "Command2", Twips::rect(240, 5880, 1335, 375));
@@ -201,7 +201,7 @@ void SourcesWindow::deleteSelected()
         return;
     const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty() || m_sources.remove(selected.first()->text(1)) == SourceTable::Deleting::Refused) {
-        m_services.boxes->inform(this, QStringLiteral("只读标题不删除"));
+        m_services.boxes->show(this, QStringLiteral("只读标题不删除"));
         return;
     }
     FillSourceList();
@@ -214,7 +214,7 @@ void SourcesWindow::addSource()
     const QString address = SourceAddress::normalised(m_text2->text());
     if (name.isEmpty() && address.isEmpty()) {
         if (m_services.boxes)
-            m_services.boxes->inform(this, kNameAndAddress);
+            m_services.boxes->show(this, kNameAndAddress);
         return;
     }
     if (!name.isEmpty()) {
@@ -256,7 +256,7 @@ void SourcesWindow::probeAnswered(const FeedDiscovery::Found &found)
     if (document && document->hasChannelTitle) {
         if (document->channelTitle.isEmpty()) {
             if (m_services.boxes)
-                m_services.boxes->inform(this, kNameAndAddress);
+                m_services.boxes->show(this, kNameAndAddress);
             return;
         }
         m_text1->setText(document->channelTitle);
@@ -266,9 +266,10 @@ void SourcesWindow::probeAnswered(const FeedDiscovery::Found &found)
 
 void SourcesWindow::storeSource(const QString &address)
 {
-    if (m_sources.add(m_text1->text(), address, m_check1->isChecked()) == SourceTable::Adding::Exists && m_services.boxes)
-        m_services.boxes->inform(this, QStringLiteral("此RSS已存在!"));
+    const SourceTable::Adding added = m_sources.add(m_text1->text(), address, m_check1->isChecked());
     FillSourceList();
+    if (added == SourceTable::Adding::Exists && m_services.boxes)
+        m_services.boxes->show(this, QStringLiteral("此RSS已存在!"));
 }
 
 // The text boxes hold still while their feed is read, so the answer meets what was asked.

@@ -31,6 +31,7 @@ class FileDialogs;
 class FetchTicket;
 class MessageBoxes;
 class OwnedWindows;
+class OpmlImports;
 class SourceDisplay;
 class SourceFetchLog;
 class SyncService;
@@ -53,6 +54,8 @@ public:
         SourceDisplay *display = nullptr;
         FileDialogs *files = nullptr;
         SourceFetchLog *fetchLog = nullptr;
+        // The run's OPML imports; without them an import runs at once.
+        OpmlImports *imports = nullptr;
         // Picks one of the feeds a web page names; FeedChoiceDialog when unset.
         std::function<std::optional<qsizetype>(QWidget *parent, const QList<FeedLink> &feeds)> chooseFeed;
         // The sync account's service and the password's store: with both, the

@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <csignal>
@@ -693,6 +695,39 @@ public:
         }));
     }
     int trayIcons() const { return viewable(named(QStringLiteral("hongyuetai"))); }
+    // The viewable windows titled `name`, less the main windows among them.
+    QStringList viewableOwned(const QString &name) const
+    {
+        const QStringList main = mainWindows();
+        QStringList windows;
+        for (const QString &window : named(name)) {
+            if (!main.contains(window) && viewable({window}) == 1)
+                windows << window;
+        }
+        return windows;
+    }
+    // The viewable windows titled `name` that `owner` owns (WM_TRANSIENT_FOR).
+    QStringList viewableOwnedBy(const QString &name, const QString &owner) const
+    {
+        QStringList windows;
+        for (const QString &window : viewableOwned(name)) {
+            const QString transient = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")});
+            if (transient.trimmed().endsWith(u' ' + QString::number(owner.toULongLong(nullptr, 16), 16).prepend(u"0x")))
+                windows << window;
+        }
+        return windows;
+    }
+    // What a user does, through xdotool on this desktop: 0 when it was done.
+    int act(const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("xdotool"), arguments);
+        process.waitForFinished(10000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
 
 private:
     QString tool(const QString &program, const QStringList &arguments) const
@@ -852,6 +887,111 @@ TEST(ReaderEndToEndTest, AHiddenStartRunsNoWebEngineUntilTheWindowIsShown)
     EXPECT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/banner.html")) >= 1; }, 60s))
         << "the shown window did not load its banner:\n" << program.output().toStdString();
     EXPECT_GE(webEngineProcessesBelow(program.process.processId()), 1);
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
+}
+
+// An OPML list of `count` feeds on the loopback address, which no pass reads (none is ticked).
+QString writeOpml(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<?xml version=\"1.0\"?><opml version=\"2.0\" xmlns:h=\"urn:hongyuetai:opml\"><head/><body>\n");
+    for (int i = 0; i < count; ++i)
+        file.write(QStringLiteral("<outline text=\"源%1\" xmlUrl=\"http://127.0.0.1:9/%1.xml\" h:update=\"0\"/>\n")
+                       .arg(i)
+                       .toUtf8());
+    file.write("</body></opml>\n");
+    return path;
+}
+
+// A reader in the tray whose sources window the user opens (a second start
+// with an address) and imports an OPML list from, by its list's menu and
+// the file dialog, as a user does.
+class OpmlImportOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(tray.make());
+        windows.emplace(tray.desktop);
+        ASSERT_NO_FATAL_FAILURE(program.start(tray.installed.executable, tray.onDesktop));
+        ASSERT_TRUE(waitUntil([&] { return program.process.state() != QProcess::Running || windows->trayIcons() == 1; }, 40s))
+            << program.output().toStdString();
+        ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
+    }
+
+    void openSources()
+    {
+        ASSERT_NO_FATAL_FAILURE(expectHandedOver(tray.installed.executable, tray.onDesktop,
+                                                 {QStringLiteral("feed://127.0.0.1:9/offered.xml")}));
+        ASSERT_TRUE(waitUntil([&] { return !windows->viewableOwned(QStringLiteral("RSS源")).isEmpty(); }, 20s))
+            << "the sources window did not come up";
+        sources = windows->viewableOwned(QStringLiteral("RSS源")).first();
+    }
+
+    // Chooses 导入OPML… in the list's menu, and `file` in the dialog.
+    void import(const QString &file)
+    {
+        ASSERT_EQ(windows->act({QStringLiteral("windowactivate"), QStringLiteral("--sync"), sources}), 0);
+        ASSERT_EQ(windows->act({QStringLiteral("mousemove"), QStringLiteral("--window"), sources, QStringLiteral("150"),
+                               QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("3")}), 0);
+        QTest::qWait(700);
+        ASSERT_EQ(windows->act({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Down"),
+                               QStringLiteral("Return")}), 0);
+        ASSERT_TRUE(waitUntil([&] { return !windows->viewableOwned(QStringLiteral("导入OPML")).isEmpty(); }, 20s))
+            << "the file dialog did not come up";
+        QTest::qWait(500);
+        ASSERT_EQ(windows->act({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), file}), 0);
+        ASSERT_EQ(windows->act({QStringLiteral("key"), QStringLiteral("Return")}), 0);
+        ASSERT_TRUE(waitUntil([&] { return windows->viewableOwned(QStringLiteral("导入OPML")).isEmpty(); }, 20s))
+            << "the file dialog did not close";
+    }
+
+    // A box of the sources window's own (the main window's autostart question is none).
+    bool reportShown()
+    {
+        return waitUntil([&] { return !windows->viewableOwnedBy(QStringLiteral("鸿阅台"), sources).isEmpty(); }, 30s);
+    }
+
+    int storedSources()
+    {
+        SideConnection db(tray.installed.database);
+        return db.column(QStringLiteral("SELECT count(*) FROM rssid")).value(0).toInt();
+    }
+
+    TrayStart tray;
+    std::optional<ProgramWindows> windows;
+    Program program;
+    QString sources;
+};
+
+// Ending the reader (the session's end) while the import's report is up ends it cleanly.
+TEST_F(OpmlImportOnTheDesktop, EndingTheReaderWithTheReportUpEndsItCleanly)
+{
+    const QString list = writeOpml(tray.installed.dir.filePath(QStringLiteral("list.opml")), 3);
+    ASSERT_NO_FATAL_FAILURE(openSources());
+    ASSERT_NO_FATAL_FAILURE(import(list));
+    ASSERT_TRUE(reportShown()) << program.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
+    EXPECT_EQ(storedSources(), 4);
+}
+
+// The window closed (Esc) just after the file is chosen: the import is stored
+// all the same, and told when the window opens again.
+TEST_F(OpmlImportOnTheDesktop, ClosingTheWindowDuringAnImportStillStoresAndTellsIt)
+{
+    // Long enough to read and store that the Esc comes first.
+    constexpr int kFeeds = 40000;
+    const QString list = writeOpml(tray.installed.dir.filePath(QStringLiteral("list.opml")), kFeeds);
+    ASSERT_NO_FATAL_FAILURE(openSources());
+    ASSERT_NO_FATAL_FAILURE(import(list));
+    ASSERT_EQ(windows->act({QStringLiteral("windowactivate"), QStringLiteral("--sync"), sources, QStringLiteral("key"),
+                            QStringLiteral("Escape")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return windows->viewableOwned(QStringLiteral("RSS源")).isEmpty(); }, 20s))
+        << "the sources window did not close";
+    EXPECT_TRUE(waitUntil([&] { return storedSources() == kFeeds + 1; }, 60s)) << storedSources();
+    ASSERT_NO_FATAL_FAILURE(openSources());
+    EXPECT_TRUE(reportShown()) << "the import was not told";
     ASSERT_NO_FATAL_FAILURE(program.endByTermination());
 }
 

@@ -2,14 +2,21 @@
 #include "feeds/OpmlTransfer.h"
 #include "feeds/OpmlWriter.h"
 
+#include "store/DatabaseView.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace hyt;
 using namespace hyt::test;
@@ -53,6 +60,28 @@ QByteArray inFolders(int depth)
 }
 
 const QString kSources = QStringLiteral("select bt || '|' || lj || '|' || gx from rssid order by id");
+
+// Another program writing the file: holds its write lock for `hold` on a
+// thread of its own; the future is ready once the lock is taken.
+std::future<void> holdWriteLock(const QString &path, std::chrono::milliseconds hold, std::thread &holder)
+{
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> ready = taken->get_future();
+    holder = std::thread([path, hold, taken] {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+            other.setDatabaseName(path);
+            if (other.open())
+                QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            taken->set_value();
+            std::this_thread::sleep_for(hold);
+            other.rollback();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    });
+    return ready;
+}
 
 } // namespace
 
@@ -189,8 +218,11 @@ TEST(OpmlReader, KeepsTheFeedsBounds)
                  {"folders 2,000 deep", deep},
                  {"entities expanding to 64 GB", laughs},
                  {"over the size limit", big}};
-    for (const auto &c : cases)
-        EXPECT_FALSE(OpmlReader::read(c.bytes).has_value()) << c.what;
+    for (const auto &c : cases) {
+        OpmlReader::Refusal why = OpmlReader::Refusal::NotOpml;
+        EXPECT_FALSE(OpmlReader::read(c.bytes, &why).has_value()) << c.what;
+        EXPECT_EQ(why, OpmlReader::Refusal::OverBounds) << c.what;
+    }
 
     // The same file within the bounds reads.
     const auto read = OpmlReader::read(inFolders(100));
@@ -323,6 +355,40 @@ TEST(OpmlTransfer, FailedImportChangesNothing)
     }
     EXPECT_FALSE(OpmlTransfer::importFile(dir.filePath(QStringLiteral("no.mdb")), fixturePath("gbk-declared.opml")).ok);
     EXPECT_EQ(db.joined(kSources), before);
+}
+
+TEST(OpmlTransfer, AFailedImportSaysWhy)
+{
+    TempDatabase db;
+    const QString before = db.joined(kSources);
+    QTemporaryDir dir;
+    const QString deep = dir.filePath(QStringLiteral("deep.opml"));
+    writeFile(deep, inFolders(2000));
+    const QString html = dir.filePath(QStringLiteral("page.opml"));
+    writeFile(html, "<html><body/></html>");
+    EXPECT_EQ(OpmlTransfer::importFile(db.path(), deep).error, QStringLiteral("文件过大或嵌套过深"));
+    EXPECT_EQ(OpmlTransfer::importFile(db.path(), html).error, QStringLiteral("不是OPML文档"));
+
+    // Another program holds the file past the wait for its lock.
+    DatabaseView::setBusyWait(100);
+    std::thread holder;
+    holdWriteLock(db.path(), std::chrono::milliseconds(500), holder).wait();
+    const OpmlTransfer::Outcome locked = OpmlTransfer::importFile(db.path(), fixturePath("nested-folders.opml"));
+    holder.join();
+    DatabaseView::setBusyWait(DatabaseView::kBusyWait);
+    EXPECT_EQ(locked.error, QStringLiteral("数据库正被其他程序使用，请稍后再试"));
+    EXPECT_EQ(db.joined(kSources), before);
+}
+
+TEST(OpmlTransfer, AnImportWaitsForAnotherProgramsLock)
+{
+    TempDatabase db;
+    std::thread holder;
+    holdWriteLock(db.path(), std::chrono::milliseconds(300), holder).wait();
+    const OpmlTransfer::Outcome outcome = OpmlTransfer::importFile(db.path(), fixturePath("nested-folders.opml"));
+    holder.join();
+    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_GT(outcome.added, 0);
 }
 
 TEST(OpmlTransfer, OurOwnRoundTripKeepsEveryRowWithAnAddress)

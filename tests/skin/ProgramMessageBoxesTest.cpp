@@ -68,5 +68,15 @@ TEST_F(ProgramMessageBoxesTest, QuestionsAndNoticesAreSkinnedOnceAndCountedBack)
     EXPECT_EQ(SkinnedWindowCount(), before);
 }
 
+// The program ends, or the window goes, while a box of its waits for an answer.
+TEST_F(ProgramMessageBoxesTest, AWindowDeletedUnderItsQuestionTakesTheBoxAndAnswersNo)
+{
+    auto *owner = new QWidget;
+    owner->show();
+    QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
+    EXPECT_FALSE(boxes.askYesNo(owner, QStringLiteral("确定要删除当前记录吗")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace
 } // namespace hyt
