@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -185,9 +186,9 @@ TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnReader)
     EXPECT_EQ(other.claim, Claim::Listening);
 }
 
-
-// A reader whose socket is gone for a moment is still the reader: a start
-// then waits for it, and never listens beside it.
+#ifdef Q_OS_UNIX
+// A reader whose socket file is gone for a moment is still the reader: a
+// start then waits for it, and never listens beside it.
 TEST_F(SingleInstanceTest, AReaderWhoseSocketIsGoneIsNotJoinedByASecond)
 {
     RunningCopy first(name());
@@ -197,7 +198,6 @@ TEST_F(SingleInstanceTest, AReaderWhoseSocketIsGoneIsNotJoinedByASecond)
     EXPECT_EQ(second.claim({QStringLiteral("show")}), Claim::Unanswered);
 }
 
-#ifdef Q_OS_UNIX
 // A connection of the test's own on `path`, below Qt.
 class RawConnection {
 public:
