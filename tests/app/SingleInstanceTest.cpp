@@ -267,11 +267,13 @@ TEST_F(SingleInstanceTest, AListenerQtClosedIsOpenedAgain)
     RawConnection knock;
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    const rlimit lowered{rlim_t(::fcntl(0, F_DUPFD, 0) + 16), limit.rlim_max};
-    ::close(int(lowered.rlim_cur) - 16);
+    // The lowest free descriptor, a limit a little above it, and every free one below that taken.
+    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(spare, 0);
+    const rlimit lowered{rlim_t(spare) + 16, limit.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    std::vector<int> taken;
-    for (int fd; (fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
+    std::vector<int> taken{spare};
+    for (int fd; (fd = ::fcntl(spare, F_DUPFD_CLOEXEC, 0)) >= 0;)
         taken.push_back(fd);
     knock.connect(name());
     const bool closed = waitUntil([&] { return !QFileInfo::exists(name()); }, 5s);

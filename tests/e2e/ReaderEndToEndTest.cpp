@@ -921,9 +921,14 @@ TEST(ReaderEndToEndTest, IdleConnectionsLeaveThePassWholeAndTheNextStartHandingO
     ASSERT_NO_FATAL_FAILURE(tray.make());
     const Installation &installed = tray.installed;
     const ProgramWindows windows(tray.desktop);
+    // The test holds the 2,000 itself: its own soft limit goes up to them, within the hard one.
     rlimit own{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
-    ASSERT_GT(own.rlim_cur, rlim_t(2100)) << "the test holds 2,000 connections itself";
+    if (own.rlim_cur < 4096 && own.rlim_max >= 4096) {
+        own.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    }
+    ASSERT_GE(own.rlim_cur, rlim_t(4096)) << "the hard descriptor limit is below 4,096";
 
     Program reader;
     reader.descriptorLimit = 1024;
