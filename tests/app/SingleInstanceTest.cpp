@@ -486,6 +486,35 @@ TEST_F(SingleInstanceTest, AnotherUserAtTheDoorGetsNoAddressAndCostsNoWait)
     EXPECT_EQ(run.told(), QByteArray());
 }
 
+// A socket in a folder that others may enter, or that another user owns, is
+// not listened on: the claim is refused before anything is made there.
+TEST_F(SingleInstanceTest, ASocketOutsideAFolderOnlyTheUserEntersIsRefused)
+{
+    OtherLocalUser other;
+    if (!other.available())
+        GTEST_SKIP() << other.reason().toStdString();
+    struct Folder {
+        const char *what;
+        mode_t mode;
+        bool others;
+    };
+    const Folder folders[] = {{"shared like /tmp", 01777, false}, {"readable by all", 0755, false},
+                              {"another user's", 0700, true}};
+    for (const Folder &made : folders) {
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.path());
+        ASSERT_EQ(::chmod(path.constData(), made.mode), 0);
+        if (made.others) {
+            ASSERT_EQ(::chown(path.constData(), other.uid(), other.gid()), 0);
+        }
+        SingleInstance start(folder.filePath(QStringLiteral("reader")));
+        EXPECT_EQ(start.claim({QStringLiteral("show")}), Claim::NoPrivateFolder) << made.what;
+        EXPECT_EQ(start.refusedPath(), folder.path()) << made.what;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList())
+            << made.what;
+    }
+}
+
 // Another user's lock in the user's own folder (only root can put it there):
 // it is neither waited for nor taken, and the start says so.
 TEST_F(SingleInstanceTest, ALockAnotherUserOwnsIsRefusedAtOnce)
