@@ -87,8 +87,11 @@ QString SingleInstance::nameFor(const QString &dataFolder)
         + (canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical);
     const QString name = QStringLiteral("hongyuetai-")
         + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
-    if (!UserOwnership::socketsAreFiles())
-        return name;
+    if (!UserOwnership::socketsAreFiles()) {
+        // A pipe's name, unchanged: under the runtime folder the environment names, if any.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? QDir(runtime).filePath(name) : name;
+    }
     const QString folderPath = privateFolder();
     return folderPath.isEmpty() ? QString() : QDir(folderPath).filePath(name);
 }

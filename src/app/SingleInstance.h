@@ -65,7 +65,8 @@ public:
 
     // The socket's name for this user and `dataFolder`: a path in the user's
     // private runtime folder where sockets are files, empty when no such
-    // folder can be had; else a name in the system's namespace.
+    // folder can be had; else a pipe's name, under XDG_RUNTIME_DIR when that
+    // names a folder.
     static QString nameFor(const QString &dataFolder);
 
     Claim claim(const QStringList &message);
