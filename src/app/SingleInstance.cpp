@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/UserOwnership.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +10,10 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
 
 namespace hyt {
 
@@ -18,17 +24,41 @@ constexpr qint64 kMaxMessageBytes = 64 * 1024;
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 constexpr std::chrono::milliseconds kConnectWait{2000};
 constexpr std::chrono::milliseconds kLockWait{20000};
+// How soon a reader whose socket is gone for a moment is tried again, and its listener looked at.
+constexpr std::chrono::milliseconds kRetryPause{100};
+constexpr std::chrono::milliseconds kListenerCheck{500};
 
-QString lockPathFor(const QString &name)
+// The folder a socket's file and its locks are in: a bare name is Qt's, in the temporary folder.
+QString folderOf(const QString &name)
 {
-    const QString path = QDir::isAbsolutePath(name) ? name : QDir::temp().filePath(name);
-    return path + QStringLiteral(".lock");
+    return QDir::isAbsolutePath(name) ? QFileInfo(name).absolutePath() : QDir::tempPath();
+}
+
+QString besideSocket(const QString &name, const char *suffix)
+{
+    return QDir(folderOf(name)).filePath(QFileInfo(name).fileName() + QLatin1String(suffix));
 }
 
 QString userName()
 {
     const QString user = qEnvironmentVariable("USER");
     return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+// Qt's runtime location, which it makes 0700 and refuses when another user
+// owns it; as that name is known to all, another user may have made it
+// first: then a folder in the user's own cache.
+QString privateFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && UserOwnership::isPrivateFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("hongyuetai-runtime"));
+    QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return UserOwnership::isPrivateFolder(own) ? own : QString();
 }
 
 } // namespace
@@ -40,6 +70,8 @@ SingleInstance::SingleInstance(const QString &name, std::chrono::milliseconds an
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptPending);
+    m_listenerCheck.setInterval(kListenerCheck);
+    connect(&m_listenerCheck, &QTimer::timeout, this, &SingleInstance::reopen);
 }
 
 SingleInstance::~SingleInstance()
@@ -55,28 +87,70 @@ QString SingleInstance::nameFor(const QString &dataFolder)
         + (canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical);
     const QString name = QStringLiteral("hongyuetai-")
         + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
-    // The desktop's per-user runtime folder, which no other user can enter.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? QDir(runtime).filePath(name) : name;
+    if (!UserOwnership::socketsAreFiles()) {
+        // A pipe's name, unchanged: under the runtime folder the environment names, if any.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? QDir(runtime).filePath(name) : name;
+    }
+    const QString folderPath = privateFolder();
+    return folderPath.isEmpty() ? QString() : QDir(folderPath).filePath(name);
 }
 
 SingleInstance::Claim SingleInstance::claim(const QStringList &message)
 {
-    QLockFile lock(lockPathFor(m_name));
+    if (m_name.isEmpty() || !UserOwnership::isPrivateFolder(folderOf(m_name)))
+        return refuse(Claim::NoPrivateFolder, m_name.isEmpty() ? QString() : folderOf(m_name));
+    const QString claimPath = besideSocket(m_name, ".lock");
+    const QString readerPath = besideSocket(m_name, ".reader");
+    for (const QString &path : {claimPath, readerPath}) {
+        if (UserOwnership::ownedByAnother(path))
+            return refuse(Claim::ForeignLock, path);
+    }
+    QLockFile claimLock(claimPath);
     // Without the lock (an unwritable folder) the claim still works, only unguarded against a twin start.
-    lock.tryLock(int(kLockWait.count()));
-    switch (send(m_name, message, m_answerWait)) {
+    claimLock.tryLock(int(kLockWait.count()));
+    auto readerLock = std::make_unique<QLockFile>(readerPath);
+    // A running reader's lock is never stale by age, only once its process is gone.
+    readerLock->setStaleLockTime(0);
+    const bool readerRuns = !readerLock->tryLock(0) && readerLock->error() == QLockFile::LockFailedError;
+
+    const QDeadlineTimer deadline(m_answerWait);
+    Delivery delivery = send(m_name, message, m_answerWait);
+    // A reader's socket that is gone comes back once it has a descriptor again.
+    while (readerRuns && delivery == Delivery::NoReader && !deadline.hasExpired()) {
+        QThread::msleep(kRetryPause.count());
+        delivery = send(m_name, message, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+    switch (delivery) {
     case Delivery::Delivered:
         return Claim::HandedOver;
     case Delivery::NoAnswer:
         return Claim::Unanswered;
+    case Delivery::ForeignListener:
+        return refuse(Claim::ForeignListener, m_name);
     case Delivery::NoReader:
         break;
     }
+    if (readerRuns)
+        return Claim::Unanswered;
+    m_readerLock = std::move(readerLock);
+    return listen();
+}
+
+SingleInstance::Claim SingleInstance::refuse(Claim claim, const QString &path)
+{
+    m_refusedPath = path;
+    return claim;
+}
+
+SingleInstance::Claim SingleInstance::listen()
+{
     // Nobody answered on the name: a socket file still there is a crashed copy's.
     // Listening with an access option binds in a private folder and renames the
     // socket over the name, which replaces that file.
-    return m_server.listen(m_name) ? Claim::Listening : Claim::Unavailable;
+    const bool listening = m_server.listen(m_name);
+    m_listenerCheck.start();
+    return listening ? Claim::Listening : Claim::Unavailable;
 }
 
 SingleInstance::Delivery SingleInstance::send(const QString &name, const QStringList &message,
@@ -86,6 +160,8 @@ SingleInstance::Delivery SingleInstance::send(const QString &name, const QString
     socket.connectToServer(name);
     if (!socket.waitForConnected(int(kConnectWait.count())))
         return Delivery::NoReader;
+    if (!UserOwnership::isOwnPeer(socket))
+        return Delivery::ForeignListener;
     socket.write(QJsonDocument(QJsonArray::fromStringList(message)).toJson(QJsonDocument::Compact) + '\n');
     const QDeadlineTimer deadline(answerWait);
     socket.flush();
@@ -106,26 +182,56 @@ void SingleInstance::acceptPending()
 
 void SingleInstance::serve(QLocalSocket *socket)
 {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > kMaxMessageBytes)
-                socket->abort();
-            return;
-        }
-        const QJsonDocument document = QJsonDocument::fromJson(socket->readLine(kMaxMessageBytes));
-        if (!document.isArray()) {
-            socket->abort();
-            return;
-        }
-        QStringList message;
-        for (const QJsonValue &value : document.array())
-            message << value.toString();
-        socket->write(kAnswer);
-        socket->flush();
-        socket->disconnectFromServer();
-        Q_EMIT received(message);
-    });
+    // Every connection holds a descriptor: the oldest gives way, or a crowd of
+    // them would leave none for the reader's files.
+    if (m_connections.size() >= size_t(kMaxConnections))
+        end(m_connections.front());
+    m_connections.push_back(socket);
+    QTimer::singleShot(kLineWait, socket, [this, socket] { end(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { end(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+}
+
+void SingleInstance::read(QLocalSocket *socket)
+{
+    // Answered already: one line a connection.
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessageBytes)
+            end(socket);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(socket->readLine(kMaxMessageBytes));
+    if (!document.isArray()) {
+        end(socket);
+        return;
+    }
+    QStringList message;
+    for (const QJsonValue &value : document.array())
+        message << value.toString();
+    socket->write(kAnswer);
+    socket->flush();
+    socket->disconnectFromServer();
+    Q_EMIT received(message);
+}
+
+void SingleInstance::end(QLocalSocket *socket)
+{
+    const auto found = std::find(m_connections.begin(), m_connections.end(), socket);
+    if (found == m_connections.end())
+        return;
+    m_connections.erase(found);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::reopen()
+{
+    // Qt closes a listener for good when accepting fails (no descriptor left);
+    // the reader's lock keeps the name ours meanwhile.
+    if (!m_server.isListening())
+        m_server.listen(m_name);
 }
 
 } // namespace hyt

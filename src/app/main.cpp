@@ -8,6 +8,7 @@
 #include "feeds/UpdateCycle.h"
 #include "mainwindow/ProgramIcons.h"
 #include "platform/ProcessEnd.h"
+#include "platform/QtMessageBoxes.h"
 #include "platform/SoftwareRendering.h"
 #include "store/StoreLocation.h"
 
@@ -39,21 +40,52 @@ QStringList messageFor(const hyt::CommandLine::Request &request)
     return {hyt::ReaderMessage::kOfferSource, request.address};
 }
 
+// Why a start that another user's file or program stands in the way of does not run.
+QString refusal(hyt::SingleInstance::Claim claim, const QString &path)
+{
+    switch (claim) {
+    case hyt::SingleInstance::Claim::NoPrivateFolder:
+        return QStringLiteral("鸿阅台没有启动：找不到只有你能进入的文件夹来放它的套接字。");
+    case hyt::SingleInstance::Claim::ForeignLock:
+        return QStringLiteral("鸿阅台没有启动：锁文件“%1”属于别的用户。").arg(QDir::toNativeSeparators(path));
+    case hyt::SingleInstance::Claim::ForeignListener:
+        return QStringLiteral("鸿阅台没有启动：在“%1”上应答的是别的用户的程序，什么也没有交给它。")
+            .arg(QDir::toNativeSeparators(path));
+    default:
+        return {};
+    }
+}
+
+// Said on standard error, and in a box where there is a desktop to show it on.
+void refuse(const QString &text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        hyt::QtMessageBoxes().inform(nullptr, text);
+}
+
 // When a reader already runs on these files it takes this start's command line,
 // and this start ends with the code given.
 std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLine::Request &request)
 {
-    switch (instance.claim(messageFor(request))) {
+    const hyt::SingleInstance::Claim claim = instance.claim(messageFor(request));
+    switch (claim) {
     case hyt::SingleInstance::Claim::HandedOver:
         return 0;
     case hyt::SingleInstance::Claim::Unanswered:
         std::fputs("鸿阅台已在运行，但没有应答。\n", stderr);
         return 1;
+    case hyt::SingleInstance::Claim::NoPrivateFolder:
+    case hyt::SingleInstance::Claim::ForeignLock:
+    case hyt::SingleInstance::Claim::ForeignListener:
+        refuse(refusal(claim, instance.refusedPath()));
+        return 1;
     case hyt::SingleInstance::Claim::Listening:
     case hyt::SingleInstance::Claim::Unavailable:
         break;
     }
-    // The reader runs here, with the socket or (it could not be made) without.
+    // The reader runs here, with the socket or (it could not be made) without, its lock held.
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include "store/DatabaseView.h"
 #include "support/HostileFeeds.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OtherLocalUser.h"
 #include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
@@ -29,7 +30,12 @@
 #include <string>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -39,10 +45,17 @@ namespace {
 const QString kSourceName = QStringLiteral("端到端");
 
 // A child ends with the test even when ctest kills the test on its timeout,
-// so no X server or program outlives it.
-void tieToTest(QProcess &process)
+// so no X server or program outlives it; given a number, it may open no more
+// descriptors than that.
+void tieToTest(QProcess &process, rlim_t descriptors = 0)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process.setChildProcessModifier([descriptors] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (descriptors > 0) {
+            const rlimit limit{descriptors, descriptors};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
 }
 
 void stop(QProcess &process)
@@ -192,7 +205,7 @@ public:
     {
         process.setProcessEnvironment(desktop);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        tieToTest(process);
+        tieToTest(process, descriptorLimit);
         process.start(executable, {});
         ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
     }
@@ -208,6 +221,7 @@ public:
     }
 
     QProcess process;
+    rlim_t descriptorLimit = 0;
 };
 
 TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
@@ -993,6 +1007,173 @@ TEST_F(OpmlImportOnTheDesktop, ClosingTheWindowDuringAnImportStillStoresAndTells
     ASSERT_NO_FATAL_FAILURE(openSources());
     EXPECT_TRUE(reportShown()) << "the import was not told";
     ASSERT_NO_FATAL_FAILURE(program.endByTermination());
+}
+
+// The reader's socket in the runtime folder, once it listens.
+QString readerSocket(const Installation &installed)
+{
+    const QDir runtime(installed.dir.filePath(QStringLiteral("runtime")));
+    for (const QFileInfo &entry : runtime.entryInfoList({QStringLiteral("hongyuetai-*")}, QDir::System)) {
+        if (entry.suffix().isEmpty())
+            return entry.filePath();
+    }
+    return {};
+}
+
+// Connections that never send their line, held open by the test; kept up,
+// each that the reader closes is made again, as by a client that keeps coming back.
+class IdleConnections {
+public:
+    IdleConnections(const QString &path, int count)
+    {
+        m_address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(m_address.sun_path, bytes.constData(), std::min<size_t>(bytes.size(), sizeof(m_address.sun_path) - 1));
+        for (int i = 0; i < count; ++i)
+            m_fds.push_back(connectOne());
+    }
+    ~IdleConnections()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    void keepUp()
+    {
+        for (int &fd : m_fds) {
+            pollfd ready{fd, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&ready, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                ::close(fd);
+                fd = connectOne();
+            }
+        }
+    }
+    int made() const { return m_made; }
+
+private:
+    // Not waiting for a full backlog: the next round tries again.
+    int connectOne()
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&m_address), sizeof(m_address)) == 0)
+            ++m_made;
+        return fd;
+    }
+
+    sockaddr_un m_address{};
+    std::vector<int> m_fds;
+    int m_made = 0;
+};
+
+// 2,000 connections of the user's own that never send their line, kept up
+// through the first pass and then held, against a reader with a desktop's
+// usual 1,024 descriptors: the pass stores the whole feed and a start hands
+// over to it.
+TEST(ReaderEndToEndTest, IdleConnectionsLeaveThePassWholeAndTheNextStartHandingOver)
+{
+    TrayStart tray;
+    ASSERT_NO_FATAL_FAILURE(tray.make());
+    const Installation &installed = tray.installed;
+    const ProgramWindows windows(tray.desktop);
+    // The test holds the 2,000 itself: its own soft limit goes up to them, within the hard one.
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_cur < 4096 && own.rlim_max >= 4096) {
+        own.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    }
+    ASSERT_GE(own.rlim_cur, rlim_t(4096)) << "the hard descriptor limit is below 4,096";
+
+    Program reader;
+    reader.descriptorLimit = 1024;
+    ASSERT_NO_FATAL_FAILURE(reader.start(installed.executable, tray.onDesktop));
+    ASSERT_TRUE(waitUntil([&] { return reader.process.state() != QProcess::Running || windows.trayIcons() == 1; }, 40s))
+        << reader.output().toStdString();
+    const QString socket = readerSocket(installed);
+    ASSERT_FALSE(socket.isEmpty());
+    IdleConnections idle(socket, 2000);
+
+    QStringList stored;
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.isOpen());
+        waitUntil(
+            [&] {
+                idle.keepUp();
+                stored = db.column(QStringLiteral("SELECT bt FROM newrss WHERE id = ? ORDER BY bt"), {installed.sourceId});
+                return reader.process.state() != QProcess::Running || stored.size() == 3;
+            },
+            40s);
+    }
+    ASSERT_EQ(reader.process.state(), QProcess::Running) << reader.output().toStdString();
+    EXPECT_EQ(stored, (QStringList{kSourceName + QStringLiteral("0"), kSourceName + QStringLiteral("1"),
+                                   kSourceName + QStringLiteral("2")}))
+        << reader.output().toStdString();
+    EXPECT_GE(idle.made(), 2000);
+
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(installed.executable, tray.onDesktop));
+    EXPECT_TRUE(waitUntil([&] { return windows.viewable(windows.mainWindows()) == 1; }, 20s))
+        << "the running reader's main window did not come up:\n" << reader.output().toStdString();
+    EXPECT_EQ(windows.trayIcons(), 1);
+    ASSERT_NO_FATAL_FAILURE(reader.endByTermination());
+}
+
+// A lock in the runtime folder that another user owns (root put it there):
+// the start does not wait for it, says why on standard error and in a box,
+// and ends with 1 once the box is closed.
+TEST(ReaderEndToEndTest, ALockAnotherUserOwnsIsRefusedWithAMessage)
+{
+    OtherLocalUser other;
+    if (!other.available())
+        GTEST_SKIP() << other.reason().toStdString();
+    TrayStart tray;
+    ASSERT_NO_FATAL_FAILURE(tray.make());
+    const Installation &installed = tray.installed;
+    const ProgramWindows windows(tray.desktop);
+
+    QString socket;
+    {
+        Program first;
+        ASSERT_NO_FATAL_FAILURE(first.start(installed.executable, tray.onDesktop));
+        ASSERT_TRUE(waitUntil([&] { return first.process.state() != QProcess::Running || windows.trayIcons() == 1; }, 40s));
+        socket = readerSocket(installed);
+        ASSERT_NO_FATAL_FAILURE(first.endByTermination());
+    }
+    ASSERT_FALSE(socket.isEmpty());
+    const QString lock = socket + QStringLiteral(".lock");
+    {
+        QFile planted(lock);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        // A lock of a process that runs, as a lock file names it.
+        planted.write("1\n" + QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/1/exe"))).fileName().toUtf8() + '\n'
+                      + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), other.uid(), other.gid()), 0);
+
+    Program refused;
+    ASSERT_NO_FATAL_FAILURE(refused.start(installed.executable, tray.onDesktop));
+    QStringList boxes;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            boxes = windows.named(QStringLiteral("鸿阅台"));
+            return refused.process.state() != QProcess::Running || windows.viewable(boxes) == 1;
+        },
+        10s))
+        << "no message box within 10 s:\n" << refused.output().toStdString();
+    ASSERT_EQ(refused.process.state(), QProcess::Running) << refused.output().toStdString();
+    EXPECT_EQ(windows.trayIcons(), 0);
+    QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
+    onDisplay.insert(QStringLiteral("DISPLAY"), tray.desktop.display());
+    QProcess key;
+    key.setProcessEnvironment(onDisplay);
+    key.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), boxes.first(),
+                                          QStringLiteral("key"), QStringLiteral("Return")});
+    key.waitForFinished(10000);
+    ASSERT_TRUE(refused.process.waitForFinished(10000)) << "the box did not close";
+    EXPECT_EQ(refused.process.exitCode(), 1);
+    const QString said = refused.output();
+    EXPECT_TRUE(said.contains(QStringLiteral("鸿阅台没有启动：锁文件“%1”属于别的用户。").arg(lock))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lock));
 }
 
 } // namespace
