@@ -3,6 +3,7 @@
 #include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedReader.h"
 #include "feeds/ItemDate.h"
+#include "feeds/PageFeedLinks.h"
 #include "support/HostileFeeds.h"
 #include "support/RssBuilder.h"
 
@@ -72,6 +73,17 @@ void BM_ReadTagsAtTheAttributeBound(benchmark::State &state)
     readHostile(state, bytes);
 }
 
+// A page of the scan's whole bound, one attribute value of '&'s: each '&'
+// looks for its ';' only as far as a reference goes. The goal is under 50 ms.
+void BM_PageFeedLinksAmpersands(benchmark::State &state)
+{
+    const QByteArray page = "<html><head><meta content=\"" + QByteArray(PageFeedLinks::kMaxScanBytes - 64, '&') + "\">"
+        + "<link rel=alternate type=application/rss+xml href=/rss.xml></head></html>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageFeedLinks::find(page, QUrl(QStringLiteral("http://127.0.0.1/"))));
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+
 // Dates as real feeds write them, a few the reader rejects among them.
 const QStringList &dateTexts()
 {
@@ -113,5 +125,6 @@ BENCHMARK(BM_ReadTagsAtTheAttributeBound)->Arg(1)->Arg(1000)->Unit(benchmark::kM
 BENCHMARK(BM_ReadEntityBomb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGbkClaimedUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadUtf8ClaimedGbk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFeedLinksAmpersands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemDateLocalDay)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ItemDateRfc822)->Unit(benchmark::kNanosecond);
