@@ -255,11 +255,21 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return Choice{QByteArrayLiteral("UTF-8"), 3, std::nullopt};
+    // Before UTF-16's: FF FE is also how UTF-32LE's mark begins.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return Choice{QByteArrayLiteral("UTF-32LE"), 4, std::nullopt};
+    if (bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return Choice{QByteArrayLiteral("UTF-32BE"), 4, std::nullopt};
     if (bytes.startsWith("\xFF\xFE"))
         return Choice{QByteArrayLiteral("UTF-16LE"), 2, std::nullopt};
     if (bytes.startsWith("\xFE\xFF"))
         return Choice{QByteArrayLiteral("UTF-16BE"), 2, std::nullopt};
     if (bytes.size() >= 4) {
+        // An ASCII character in four bytes: UTF-32 without a byte-order mark.
+        if (isAscii(bytes[0]) && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0)
+            return Choice{QByteArrayLiteral("UTF-32LE"), 0, std::nullopt};
+        if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && isAscii(bytes[3]))
+            return Choice{QByteArrayLiteral("UTF-32BE"), 0, std::nullopt};
         // Markup in UTF-16 without a byte-order mark, e.g. "<?" or "<r".
         if (bytes[0] == '<' && bytes[1] == 0 && isAscii(bytes[2]) && bytes[3] == 0)
             return Choice{QByteArrayLiteral("UTF-16LE"), 0, std::nullopt};

@@ -8,7 +8,8 @@ namespace hyt {
 // Turns the bytes of a feed into text before any XML parsing, so that nothing
 // depends on the system's code page.
 //
-// Order of evidence: byte-order mark (UTF-8, UTF-16 LE/BE), then the XML
+// Order of evidence: byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32 LE/BE) or
+// the zero bytes of markup in UTF-16 or UTF-32 without one, then the XML
 // declaration's encoding, then the HTTP charset, each passed over when the bytes
 // plainly contradict it: valid multi-byte UTF-8 named anything else, or named
 // UTF-8 bytes that are not (for the declaration: more bad sequences than good
