@@ -77,7 +77,7 @@ void BM_ReadTagsAtTheAttributeBound(benchmark::State &state)
 // looks for its ';' only as far as a reference goes. The goal is under 50 ms.
 void BM_PageFeedLinksAmpersands(benchmark::State &state)
 {
-    const QByteArray page = "<html><head><meta content=\"" + QByteArray(PageFeedLinks::kMaxScanBytes - 64, '&') + "\">"
+    const QByteArray page = "<html><head><meta content=\"" + QByteArray(PageFeedLinks::kMaxScanBytes - 128, '&') + "\">"
         + "<link rel=alternate type=application/rss+xml href=/rss.xml></head></html>";
     for (auto _ : state)
         benchmark::DoNotOptimize(PageFeedLinks::find(page, QUrl(QStringLiteral("http://127.0.0.1/"))));
