@@ -202,8 +202,9 @@ TEST_F(StoreLocationTest, APortableDatabaseWithoutTablesGetsTheProgramsTables)
             EXPECT_EQ(readFile(location.databasePath()), before);
             continue;
         }
-        if (!g_messages.isEmpty())
+        if (!g_messages.isEmpty()) {
             EXPECT_TRUE(g_messages.first().contains(location.databasePath())) << g_messages.first().toStdString();
+        }
         // A source can be added to it, as to the delivered file.
         writeDatabase(database, {QStringLiteral("insert into rssid (bt, lj, gx) values ('源', 'http://127.0.0.1/r', 1)")});
     }
