@@ -3,6 +3,7 @@
 #include "feeds/BoundedXmlReader.h"
 #include "feeds/FeedReader.h"
 #include "feeds/ItemDate.h"
+#include "feeds/PageFeedLinks.h"
 #include "support/HostileFeeds.h"
 #include "support/RssBuilder.h"
 
@@ -86,6 +87,17 @@ void BM_ReadTagsAtTheAttributeBound(benchmark::State &state)
     readHostile(state, bytes);
 }
 
+// A page of the scan's whole bound, one attribute value of '&'s: each '&'
+// looks for its ';' only as far as a reference goes. The goal is under 50 ms.
+void BM_PageFeedLinksAmpersands(benchmark::State &state)
+{
+    const QByteArray page = "<html><head><meta content=\"" + QByteArray(PageFeedLinks::kMaxScanBytes - 128, '&') + "\">"
+        + "<link rel=alternate type=application/rss+xml href=/rss.xml></head></html>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageFeedLinks::find(page, QUrl(QStringLiteral("http://127.0.0.1/"))));
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+
 // Dates as real feeds write them, a few the reader rejects among them.
 const QStringList &dateTexts()
 {
@@ -129,5 +141,6 @@ BENCHMARK(BM_ReadDeepJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJsonFeedOfEmptyItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadGbkClaimedUtf8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadUtf8ClaimedGbk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFeedLinksAmpersands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemDateLocalDay)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ItemDateRfc822)->Unit(benchmark::kNanosecond);

@@ -289,6 +289,11 @@ std::optional<Choice> fromEvidence(QByteArrayView bytes, QByteArrayView httpChar
     if (bytes.startsWith("\xFE\xFF"))
         return Choice{QByteArrayLiteral("UTF-16BE"), 2, std::nullopt};
     if (bytes.size() >= 4) {
+        // An ASCII character in four bytes: UTF-32 without a byte-order mark.
+        if (isAscii(bytes[0]) && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0)
+            return Choice{QByteArrayLiteral("UTF-32LE"), 0, std::nullopt};
+        if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && isAscii(bytes[3]))
+            return Choice{QByteArrayLiteral("UTF-32BE"), 0, std::nullopt};
         // Markup in UTF-16 without a byte-order mark, e.g. "<?" or "<r".
         if (bytes[0] == '<' && bytes[1] == 0 && isAscii(bytes[2]) && bytes[3] == 0)
             return Choice{QByteArrayLiteral("UTF-16LE"), 0, std::nullopt};

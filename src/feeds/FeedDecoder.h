@@ -10,7 +10,8 @@ namespace hyt {
 //
 // Order of evidence: byte-order mark (UTF-8, UTF-16 and UTF-32 LE/BE), then
 // JSON's start (`{` after white space: UTF-8, or UTF-16/32 by where its zero
-// bytes fall; no charset is heeded for JSON), then the XML
+// bytes fall; no charset is heeded for JSON), or the zero bytes of markup in
+// UTF-16 or UTF-32 without a mark, then the XML
 // declaration's encoding, then the HTTP charset, each passed over when the bytes
 // plainly contradict it: valid multi-byte UTF-8 named anything else, or named
 // UTF-8 bytes that are not (for the declaration: more bad sequences than good

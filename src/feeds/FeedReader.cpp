@@ -104,7 +104,7 @@ FeedRead FeedReader::passRead(const Parse &parse, const QString &request, const 
 std::shared_ptr<FetchTicket> FeedReader::readToAdd(const QString &address, std::function<void(Added)> done)
 {
     return load<Added>(
-        address, false,
+        m_addWorker, address, false,
         [](const Parse &parse, const QString &request, const FetchResult &result) {
             Added added;
             added.document = readResult(parse, request, result, added.failure);
@@ -120,7 +120,7 @@ std::shared_ptr<FetchTicket> FeedReader::readPromotions(const QString &address,
                                                         std::function<void(std::optional<RssDocument>)> done)
 {
     return load<std::optional<RssDocument>>(
-        address, false,
+        m_worker, address, false,
         [](const Parse &parse, const QString &request, const FetchResult &result) {
             FetchFailure failure;
             return readResult(parse, request, result, failure);

@@ -14,7 +14,9 @@ namespace hyt {
 
 // Fetch, decode and parse in one step. The fetch runs on the calling thread;
 // decoding and parsing run on the reader's worker thread, so a document never
-// holds up the caller. Nothing read (load failed, or the document is not
+// holds up the caller. What an add reads is decoded, parsed and scanned on a
+// thread of its own, so that a page a person gave never holds up the passes
+// stored on the worker. Nothing read (load failed, or the document is not
 // well-formed) is std::nullopt.
 //
 // There is one read for each purpose. Callbacks come on the thread that made
@@ -51,7 +53,7 @@ public:
                                             std::function<void(Result &)> done)
     {
         return load<Result>(
-            address, false,
+            m_worker, address, false,
             [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
                 FetchFailure failure;
                 std::optional<RssDocument> document = readResult(parse, request, result, failure);
@@ -72,7 +74,7 @@ public:
                                              std::function<void(Result &)> done)
     {
         return load<Result>(
-            address, true,
+            m_worker, address, true,
             [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
                 FeedRead read = passRead(parse, request, result);
                 return work(read);
@@ -103,17 +105,17 @@ private:
     };
 
     // Loads (a pass load when `forPass`), then hands what the load brought to
-    // `work` on the worker thread, and the work's result to `done` here.
+    // `work` on `worker`'s thread, and the work's result to `done` here.
     template <typename Result>
-    std::shared_ptr<FetchTicket> load(const QString &address, bool forPass,
+    std::shared_ptr<FetchTicket> load(FeedWorker &worker, const QString &address, bool forPass,
                                       std::function<Result(const Parse &, const QString &request, const FetchResult &)> work,
                                       std::function<void(Result &)> done)
     {
         auto ticket = std::make_shared<Ticket>();
         const QString request = requestAddress(address);
-        ticket->fetch = fetch(request, forPass, [this, request, token = ticket->token, work = std::move(work),
+        ticket->fetch = fetch(request, forPass, [this, &worker, request, token = ticket->token, work = std::move(work),
                                                  done = std::move(done)](const FetchResult &result) {
-            m_worker.run<Result>(
+            worker.run<Result>(
                 token, [parse = m_parse, request, work, result] { return work(parse, request, result); }, done);
         });
         return ticket;
@@ -132,6 +134,7 @@ private:
     Parse m_parse;
     CancelToken m_alive;
     FeedWorker m_worker;
+    FeedWorker m_addWorker;
 };
 
 } // namespace hyt

@@ -8,6 +8,18 @@ void NewItems::reset()
     m_count = 0;
 }
 
+void NewItems::dropFirst(qint16 rows)
+{
+    if (rows <= 0)
+        return;
+    if (rows >= m_count) {
+        reset();
+        return;
+    }
+    m_rows.remove(1, rows);
+    m_count = qint16(m_count - rows);
+}
+
 bool NewItems::append(const Row &row)
 {
     if (m_count == kMaxCount)

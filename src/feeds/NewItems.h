@@ -21,6 +21,9 @@ public:
 
     // Back to rows 0 and 1, both empty, and a count of 0.
     void reset();
+    // Rows 1..`rows` go and the rest move up to row 1; all of them go when
+    // `rows` is the count or more.
+    void dropFirst(qint16 rows);
     // False, and nothing changes, when the table is full.
     bool append(const Row &row);
 

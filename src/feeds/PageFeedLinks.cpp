@@ -27,6 +27,19 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// The ';' of a reference starting at `ampersand`, looked for only as far as
+// the longest reference read goes, so that a value of '&'s is read once.
+qsizetype referenceEnd(const QString &value, qsizetype ampersand)
+{
+    constexpr qsizetype kLongestReference = 10;
+    const qsizetype end = std::min(value.size(), ampersand + kLongestReference + 1);
+    for (qsizetype i = ampersand + 1; i < end; ++i) {
+        if (value.at(i) == u';')
+            return i;
+    }
+    return -1;
+}
+
 // The character references attribute values use most; others stay as written.
 QString decodeReferences(const QString &value)
 {
@@ -39,8 +52,8 @@ QString decodeReferences(const QString &value)
     out.reserve(value.size());
     qsizetype i = 0;
     while (i < value.size()) {
-        const qsizetype semicolon = value.at(i) == u'&' ? value.indexOf(u';', i + 1) : -1;
-        if (semicolon < 0 || semicolon - i > 10) {
+        const qsizetype semicolon = value.at(i) == u'&' ? referenceEnd(value, i) : -1;
+        if (semicolon < 0) {
             out += value.at(i++);
             continue;
         }
@@ -77,8 +90,7 @@ public:
     {
         while ((m_at = m_text.indexOf(u'<', m_at)) >= 0) {
             if (QStringView(m_text).mid(m_at, 4) == u"<!--") {
-                const qsizetype end = m_text.indexOf(QStringLiteral("-->"), m_at + 4);
-                m_at = end < 0 ? m_text.size() : end + 3;
+                m_at = commentEnd(m_at + 4);
                 continue;
             }
             ++m_at;
@@ -98,6 +110,26 @@ public:
     }
 
 private:
+    // Past the comment whose text starts at `from`, as a browser ends it:
+    // "<!-->" and "<!--->" are whole comments, "--!>" ends one as "-->" does.
+    qsizetype commentEnd(qsizetype from) const
+    {
+        const QStringView text(m_text);
+        if (text.sliced(from).startsWith(u">"))
+            return from + 1;
+        if (text.sliced(from).startsWith(u"->"))
+            return from + 2;
+        for (qsizetype i = from; i + 2 < text.size(); ++i) {
+            if (text[i] != u'-' || text[i + 1] != u'-')
+                continue;
+            if (text[i + 2] == u'>')
+                return i + 3;
+            if (text[i + 2] == u'!' && i + 3 < text.size() && text[i + 3] == u'>')
+                return i + 4;
+        }
+        return text.size();
+    }
+
     void skipBlanks()
     {
         while (m_at < m_text.size() && isBlank(m_text.at(m_at)))

@@ -15,7 +15,8 @@ namespace hyt {
 // A tolerant scan of the tags, not an HTML parser: it runs no script, loads
 // nothing, skips comments and the insides of script and style, and reads only
 // the first kMaxScanBytes of the page (cut after a tag's end) and at most
-// kMaxLinks feed tags.
+// kMaxLinks feed tags. Each character is looked at a bounded number of times,
+// so the time a scan takes grows with the page's length alone.
 class PageFeedLinks {
 public:
     static constexpr qsizetype kMaxScanBytes = 1024 * 1024;

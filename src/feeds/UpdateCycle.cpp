@@ -8,6 +8,7 @@
 #include "store/SourceTable.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace hyt {
@@ -94,27 +95,34 @@ void UpdateCycle::onTimer3()
         runPass(&UpdateCycle::afterFirstPass);
 }
 
+// Passes go on while the popup waits for the mouse: a feed that rolls over
+// meanwhile would lose its items for good.
 void UpdateCycle::afterFirstPass(bool found)
 {
-    if (found) {
-        setPopupPending(-1);
-        m_timer1.start();
-    } else {
-        m_timer2.start();
-    }
+    if (found)
+        waitForPopup();
+    m_timer2.start();
 }
 
 void UpdateCycle::afterCyclePass(bool found)
 {
-    if (!found)
+    if (found)
+        waitForPopup();
+}
+
+void UpdateCycle::waitForPopup()
+{
+    // An open popup shows what it was opened with; what came later waits for its closing.
+    if (m_shownCount)
         return;
     setPopupPending(-1);
-    m_timer1.start();
-    m_timer2.stop();
+    if (!m_timer1.isActive())
+        m_timer1.start();
 }
 
 void UpdateCycle::popupOpened()
 {
+    m_shownCount = m_newItems.count();
     m_timer2.stop();
     m_timer1.stop();
     Q_EMIT trayIconChanged(0);
@@ -124,7 +132,14 @@ void UpdateCycle::popupClosed()
 {
     m_timer2.start();
     m_timer1.stop();
-    m_newItems.reset();
+    // A pass that was under way when the popup opened may have stored more since.
+    const std::optional<qint16> shown = std::exchange(m_shownCount, std::nullopt);
+    if (shown && m_newItems.count() > *shown) {
+        m_newItems.dropFirst(*shown);
+        waitForPopup();
+    } else {
+        m_newItems.reset();
+    }
 }
 
 void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))

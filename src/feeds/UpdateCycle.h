@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace hyt {
 
@@ -17,6 +18,10 @@ class SourceFetchLog;
 // The background update cycle: a first pass ten seconds after start, then a
 // pass on every fourth tick of a 61-second timer; when a pass finds new items
 // the cycle stops, the tray icon blinks and the popup is asked for.
+//
+// While the popup waits for the mouse the passes go on: their items join
+// NewItems and the blink goes on. While it is open no pass starts; the items
+// of one that was under way wait for its closing, which empties only what it showed.
 //
 // A pass fetches every source marked for updating at once (the fetcher bounds
 // how many run together); the ingestion's pass stores the documents strictly
@@ -50,7 +55,7 @@ public:
 
     // The popup shows the new items: the cycle and the blink stop, the icon is the program's own.
     void popupOpened();
-    // The popup is gone: the cycle runs again from an empty NewItems.
+    // The popup is gone: the cycle runs again, NewItems without what the popup showed.
     void popupClosed();
 
     QTimer &Timer1() { return m_timer1; }
@@ -82,6 +87,7 @@ private:
     void finishPass();
     void afterFirstPass(bool found);
     void afterCyclePass(bool found);
+    void waitForPopup();
     void setPopupPending(qint16 value);
 
     FeedIngestion &m_ingestion;
@@ -95,6 +101,8 @@ private:
     qint16 m_timer2Ticks = 1;
     qint16 m_blinkPhase = 0;
     qint16 m_popupPending = 0;
+    // While the popup is open: how many rows of NewItems it lists.
+    std::optional<qint16> m_shownCount;
 
     std::unique_ptr<Pass> m_pass;
 };

@@ -29,6 +29,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 namespace hyt {
 
@@ -96,6 +97,13 @@ void SourcesWindow::buildAddRow()
     // Enter in either box presses 添加 (a pressed button does nothing while a probe runs).
     for (QLineEdit *box : {m_text1, m_text2})
         connect(box, &QLineEdit::returnPressed, m_command1, &QPushButton::click);
+    // A name read from a feed names that feed only: the next address typed is read for its own.
+    connect(m_text1, &QLineEdit::textEdited, this, [this] { m_feedName.clear(); });
+    connect(m_text2, &QLineEdit::textEdited, this, [this] {
+        if (!m_feedName.isEmpty() && m_text1->text() == m_feedName)
+            m_text1->clear();
+        m_feedName.clear();
+    });
 
     m_option2 = place(new QRadioButton(QStringLiteral("标题关键词"), this), "Option2", Twips::rect(360, 650, 1215, 255));
     m_option2->setChecked(true);
@@ -170,10 +178,14 @@ void SourcesWindow::FillSourceList()
 
 void SourcesWindow::offerAddress(const QString &address)
 {
-    // While an add reads its feed the boxes hold still (setProbing); that add goes first.
-    if (m_probe)
+    // While an add reads its feed the boxes hold still (setProbing): the offer
+    // waits for that add to end, the latest in place of an earlier one.
+    if (m_probe) {
+        m_offered = address;
         return;
+    }
     m_text1->clear();
+    m_feedName.clear();
     m_text2->setText(address);
     m_text2->setFocus();
 }
@@ -248,6 +260,13 @@ void SourcesWindow::probeAnswered(const FeedDiscovery::Found &found)
 {
     m_probe.reset();
     setProbing(false);
+    addProbed(found);
+    if (!m_offered.isNull())
+        offerAddress(std::exchange(m_offered, QString()));
+}
+
+void SourcesWindow::addProbed(const FeedDiscovery::Found &found)
+{
     if (found.declined)
         return;
     // What is stored is what the boxes show.
@@ -260,6 +279,7 @@ void SourcesWindow::probeAnswered(const FeedDiscovery::Found &found)
             return;
         }
         m_text1->setText(document->channelTitle);
+        m_feedName = document->channelTitle;
     }
     storeSource(found.address);
 }

@@ -78,7 +78,8 @@ public:
     void FillSourceList();
     // Puts `address` into the address box, with an empty name so that 添加
     // reads the name from the feed, and the focus there: nothing is added until
-    // the user adds it. While an add reads its feed the boxes are left as they are.
+    // the user adds it. An address offered while an add reads its feed is put
+    // there when that add ends (the last one, when several came meanwhile).
     void offerAddress(const QString &address);
 
 private:
@@ -94,6 +95,7 @@ private:
 
     void addSource();
     void probeAnswered(const FeedDiscovery::Found &found);
+    void addProbed(const FeedDiscovery::Found &found);
     std::optional<qsizetype> chooseFeed(const QList<FeedLink> &feeds);
     void storeSource(const QString &address);
     void setProbing(bool probing);
@@ -108,6 +110,10 @@ private:
     DatabaseView m_data1;   // csb
     SettingsTable m_settings{m_data1};
     std::shared_ptr<FetchTicket> m_probe;
+    // Offered while a probe ran; null when none waits.
+    QString m_offered;
+    // The name box's text when the program filled it from a feed's title; empty once it is the user's.
+    QString m_feedName;
     // A click on a row's check box only ticks it: the click that follows is not a show.
     bool m_tickInThisClick = false;
     OwnedWindows *m_owned = nullptr;

@@ -40,11 +40,20 @@ qsizetype schemeLength(QStringView text)
     return isDigits(rest.first(portEnd)) ? 0 : i;
 }
 
+// "//host/x": an address that takes the scheme of where it is used, as links
+// in web pages are written. A network path is "\\host\x".
+bool isSchemeRelative(QStringView text)
+{
+    return text.size() > 2 && text.startsWith(u"//") && text[2] != u'/' && text[2] != u'\\';
+}
+
+// A drive with a path ("C:\x", "C:x", relative to the drive's current folder)
+// or without one: one letter is never a scheme.
 bool isLocalPath(QStringView text)
 {
     if (text.startsWith(u'/') || text.startsWith(u'\\'))
         return true;
-    return text.size() >= 3 && isSchemeChar(text[0], true) && text[1] == u':' && (text[2] == u'\\' || text[2] == u'/');
+    return text.size() >= 2 && isSchemeChar(text[0], true) && text[1] == u':';
 }
 
 struct Authority {
@@ -84,6 +93,10 @@ QString normalise(const QString &typed, bool *schemeAdded)
 {
     *schemeAdded = false;
     const QString address = SourceAddress::ofFeedLink(typed);
+    if (isSchemeRelative(address)) {
+        *schemeAdded = true;
+        return kHttp + address.sliced(2);
+    }
     if (address.isEmpty() || schemeLength(address) > 0 || isLocalPath(address))
         return address;
     *schemeAdded = true;

@@ -13,8 +13,9 @@ namespace hyt {
 // - "feed:" links become the address they stand for (ofFeedLink()).
 // - Text without a scheme gets "http://" in front ("news.example/rss",
 //   "host:8080/rss": a port is no scheme), except a plain local file path
-//   ("/x", "\\server\x", "C:\x", "C:/x"), which the fetcher reads as it is.
-//   Whoever can fetch tries httpsForm() first.
+//   ("/x", "\\server\x", "C:\x", "C:/x", "C:x"), which the fetcher reads as
+//   it is. "//host/x" is written as web pages write an address without its
+//   scheme, and gets "http:". Whoever can fetch tries httpsForm() first.
 // - Nothing else changes: no case, no percent-encoding, no path clean-up.
 //
 // sameSource(): equal when scheme and host are equal without regard to

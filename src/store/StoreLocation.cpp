@@ -1,6 +1,7 @@
 #include "store/StoreLocation.h"
 
 #include "store/EmptyDatabase.h"
+#include "store/StoreSchema.h"
 #include "store/StoreLog.h"
 
 #include <QCoreApplication>
@@ -97,8 +98,12 @@ QString StoreLocation::settingsPath() const
 
 bool StoreLocation::provide() const
 {
-    if (m_delivered.isEmpty())
+    if (m_delivered.isEmpty()) {
+        // Nothing delivered to copy: a database without a single table gets the program's own.
+        if (StoreSchema::makeTablesIfNone(databasePath()))
+            qCCritical(hytStore) << "the database had no tables; made them from the program's schema:" << databasePath();
         return true;
+    }
     if (!QDir().mkpath(m_folder)) {
         qCWarning(hytStore) << "cannot make the data folder" << m_folder;
         return false;

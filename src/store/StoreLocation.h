@@ -19,6 +19,8 @@ namespace hyt {
 // provide() copies the delivered files that are missing into the chosen
 // folder; a file that exists there is never replaced or touched, except a
 // database that holds nothing (EmptyDatabase), which the delivered one replaces.
+// With nothing delivered (the portable layout), a database of 0 bytes or
+// without a single table gets the program's own tables (StoreSchema).
 class StoreLocation {
 public:
     // The running program: its folder, QStandardPaths::AppDataLocation and
@@ -35,7 +37,8 @@ public:
     QString deliveredFolder() const { return m_delivered; }
 
     // Makes the folder and copies each missing delivered file into it, the
-    // database also in place of one that holds nothing.
+    // database also in place of one that holds nothing; with nothing
+    // delivered, makes the tables of a database that has none.
     // False when a file that was missing could not be made.
     bool provide() const;
 

@@ -1,4 +1,5 @@
 #include "feeds/FeedDecoder.h"
+#include "feeds/FeedReader.h"
 
 #include <QFile>
 
@@ -93,6 +94,12 @@ const FixtureCase fixtureCases[] = {
      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", simplified},
     {"Utf16BeWithoutBom", "utf16be-nobom.xml", "", "UTF-16BE",
      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", simplified},
+    {"Utf32LeBom", "utf32le-bom.xml", "", "UTF-32LE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n", traditional},
+    {"Utf32BeBom", "utf32be-bom.xml", "", "UTF-32BE", u"", traditional},
+    {"Utf32LeWithoutBom", "utf32le-nobom.xml", "", "UTF-32LE",
+     u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n", u"中文新闻标题：经济增长：𠮷"},
+    {"Utf32BeWithoutBom", "utf32be-nobom.xml", "GBK", "UTF-32BE", u"", u"中文新闻标题：经济增长：𠮷"},
     {"HttpCharsetWithoutDeclaration", "big5-undeclared.xml", "big5", "Big5", u"", traditional},
     {"QuotedHttpCharset", "big5-undeclared.xml", " \"Big5\" ", "Big5", u"", traditional},
     {"DeclarationWinsOverHttp", "gbk.xml", "Big5", "GB18030",
@@ -111,6 +118,17 @@ const FixtureCase fixtureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FeedDecoderFixture, testing::ValuesIn(fixtureCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Well-formed in UTF-32, with a byte-order mark or without: a feed like any other.
+TEST(FeedDecoderUtf32, Utf32FeedsAreReadAsFeeds)
+{
+    for (const char *file : {"utf32le-bom.xml", "utf32be-bom.xml", "utf32le-nobom.xml", "utf32be-nobom.xml"}) {
+        SCOPED_TRACE(file);
+        const std::optional<hyt::RssDocument> document = hyt::FeedReader::readBytes(fixture(file));
+        ASSERT_TRUE(document.has_value());
+        EXPECT_TRUE(document->channelTitle.startsWith(u"中文新"));
+    }
+}
 
 // Bytes, the charset they were sent with, and the encoding they are read in.
 struct CharsetCase {

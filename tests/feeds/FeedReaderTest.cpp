@@ -2,11 +2,15 @@
 
 #include "platform/NetworkFetcher.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RssBuilder.h"
 #include "support/Wait.h"
 
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "support/QtPrinters.h"
 
@@ -227,4 +231,44 @@ TEST(FeedReader, ReadsAtom03AndRss090FeedsFromFilesAndOverHttp)
     FeedReader reader(fetcher);
     for (const auto &c : cases)
         expectReadEitherWay(reader, server, c.fixture, c.contentType, c.format, QString::fromUtf8(c.title), c.items);
+}
+
+// A page a person gave to add may take long to read; the passes, stored on
+// the worker, go on meanwhile.
+TEST(FeedReader, APassIsReadWhileAnAddStillReadsItsPage)
+{
+    std::atomic<bool> pageHeld{false};
+    std::atomic<bool> releasePage{false};
+    const FeedReader::Parse parse = [&](const QByteArray &bytes, const QByteArray &charset, const QString &address,
+                                        QString *error) {
+        if (address.endsWith(QLatin1String("page.html"))) {
+            pageHeld = true;
+            while (!releasePage)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return FeedReader::readBytes(bytes, charset, address, error);
+    };
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response page;
+    page.body = "<html><head><link rel=alternate type=application/rss+xml href=/feed.xml></head></html>";
+    server.setResponse(QStringLiteral("/page.html"), page);
+    LoopbackHttpServer::Response feed;
+    feed.body = rssDocumentOf(QStringLiteral("pass"), 2);
+    server.setResponse(QStringLiteral("/feed.xml"), feed);
+    NetworkFetcher fetcher;
+    FeedReader reader(fetcher, parse);
+
+    std::optional<FeedReader::Added> added;
+    auto adding = reader.readToAdd(server.url(QStringLiteral("/page.html")), [&](FeedReader::Added a) { added = std::move(a); });
+    ASSERT_TRUE(waitUntil([&] { return pageHeld.load(); }));
+    int passItems = -1;
+    auto passing = reader.readForPass<int>(
+        server.url(QStringLiteral("/feed.xml")), [](FeedRead &read) { return read.document ? int(read.document->items.size()) : 0; },
+        [&](int &items) { passItems = items; });
+    const bool passRead = waitUntil([&] { return passItems >= 0; }, std::chrono::seconds(3));
+    releasePage = true;
+    EXPECT_TRUE(passRead) << "the pass waited for the page";
+    EXPECT_EQ(passItems, 2);
+    ASSERT_TRUE(waitUntil([&] { return added.has_value(); }));
+    EXPECT_EQ(added->feeds.size(), 1);
 }

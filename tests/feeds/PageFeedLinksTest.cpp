@@ -100,6 +100,10 @@ TEST(PageFeedLinks, FindsTheFeedsAPageNamesHoweverItWritesThem)
         {"not even a page", QByteArray("\x00\x01<<<>>>\"'=", 12), {}},
         {"ends inside a tag", "<html><head><link rel=\"alternate\" type=\"application/rss+xml\" href=\"/cut", {}},
         {"an unclosed comment", "<!-- <link rel=\"alternate\" type=\"application/rss+xml\" href=\"/x\">", {}},
+        // A browser ends these comments where they start, or at "--!>".
+        {"empty comments", "<!--><link rel=alternate type=application/rss+xml href=/e1><!---><link rel=alternate "
+                           "type=application/rss+xml href=/e2><!-- x --!><link rel=alternate type=application/rss+xml href=/e3>-->",
+         feeds({"http://127.0.0.1:9/e1", "http://127.0.0.1:9/e2", "http://127.0.0.1:9/e3"})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trace);

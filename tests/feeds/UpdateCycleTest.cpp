@@ -98,7 +98,7 @@ TEST_F(UpdateCycleTest, FirstPassStoresInSourceOrderThenWaitsForThePopup)
               QStringLiteral("slow0,slow1,fast0,fast1"));
     EXPECT_EQ(cycle.PopupPending(), -1);
     EXPECT_TRUE(cycle.Timer1().isActive());
-    EXPECT_FALSE(cycle.Timer2().isActive());
+    EXPECT_TRUE(cycle.Timer2().isActive()) << "the passes go on while the popup waits";
     EXPECT_FALSE(cycle.Timer3().isActive());
 
     // Blinking alternates the looks, starting with the alternate one.
@@ -144,7 +144,7 @@ TEST_F(UpdateCycleTest, RegularPassesComeOnTheFifthThenEveryFourthTick)
     EXPECT_EQ(server.totalRequests(), 3);
 }
 
-TEST_F(UpdateCycleTest, ARegularPassThatFindsItemsStopsTheRunningCycleAndBlinks)
+TEST_F(UpdateCycleTest, ARegularPassThatFindsItemsBlinksAndTheCycleGoesOn)
 {
     addSource(QStringLiteral("源"), QStringLiteral("/feed.xml"), rssDocumentOf(QStringLiteral("old"), 1));
     ASSERT_TRUE(passThrough(&UpdateCycle::onTimer3));
@@ -158,9 +158,72 @@ TEST_F(UpdateCycleTest, ARegularPassThatFindsItemsStopsTheRunningCycleAndBlinks)
     for (int tick = 0; tick < 4; ++tick)
         cycle.onTimer2();
     EXPECT_TRUE(passThrough(&UpdateCycle::onTimer2));
-    EXPECT_FALSE(cycle.Timer2().isActive()) << "the cycle waits for the popup";
+    EXPECT_TRUE(cycle.Timer2().isActive()) << "the cycle stopped while the popup waits";
     EXPECT_TRUE(cycle.Timer1().isActive());
     EXPECT_EQ(cycle.PopupPending(), -1);
+}
+
+// A busy feed that rolls over while nobody passes over the tray icon: every
+// item it published meanwhile is stored and waits for the popup.
+TEST_F(UpdateCycleTest, WhileThePopupWaitsThePassesGoOnStoring)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/feed.xml"), rssDocumentOf(QStringLiteral("early"), 2));
+    ASSERT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    ASSERT_EQ(cycle.PopupPending(), -1);
+    ASSERT_TRUE(cycle.Timer2().isActive()) << "no pass runs until the popup is shown";
+
+    LoopbackHttpServer::Response rolled;
+    rolled.body = rssDocumentOf(QStringLiteral("late"), 2);
+    server.setResponse(QStringLiteral("/feed.xml"), rolled);
+    for (int tick = 0; tick < 4; ++tick)
+        cycle.onTimer2();
+    EXPECT_TRUE(passThrough(&UpdateCycle::onTimer2));
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bt) from (select bt from newrss order by rowid)")).toString(),
+              QStringLiteral("early0,early1,late0,late1"));
+    ASSERT_EQ(newItems.count(), 4);
+    EXPECT_EQ(newItems.cell(NewItems::Title, 3), QStringLiteral("late0"));
+    EXPECT_EQ(cycle.PopupPending(), -1);
+    EXPECT_TRUE(cycle.Timer1().isActive());
+    EXPECT_TRUE(cycle.Timer2().isActive());
+
+    cycle.clearPopupPending();
+    cycle.popupOpened();
+    EXPECT_FALSE(cycle.Timer2().isActive());
+    EXPECT_FALSE(cycle.Timer1().isActive());
+    cycle.popupClosed();
+    EXPECT_EQ(newItems.count(), 0);
+    EXPECT_EQ(cycle.PopupPending(), 0);
+    EXPECT_FALSE(cycle.Timer1().isActive());
+}
+
+// The popup opens while a pass is under way: it lists what it found, the pass
+// stores on, and what the pass added waits for the popup's next showing.
+TEST_F(UpdateCycleTest, ItemsOfAPassUnderWayWhenThePopupOpenedWaitForTheNextShowing)
+{
+    addSource(QStringLiteral("源"), QStringLiteral("/feed.xml"), rssDocumentOf(QStringLiteral("first"), 1));
+    ASSERT_TRUE(passThrough(&UpdateCycle::onTimer3));
+    addSource(QStringLiteral("慢源"), QStringLiteral("/slow.xml"), rssDocumentOf(QStringLiteral("slow"), 2), 300);
+    for (int tick = 0; tick < 4; ++tick)
+        cycle.onTimer2();
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer2();
+    ASSERT_TRUE(cycle.passRunning());
+    cycle.clearPopupPending();
+    cycle.popupOpened();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(newItems.count(), 3);
+    EXPECT_EQ(cycle.PopupPending(), 0) << "a second popup was asked for while one is open";
+    EXPECT_FALSE(cycle.Timer1().isActive()) << "the icon blinks beside the open popup";
+    EXPECT_FALSE(cycle.Timer2().isActive());
+
+    cycle.popupClosed();
+    ASSERT_EQ(newItems.count(), 2);
+    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("slow0"));
+    EXPECT_EQ(newItems.cell(NewItems::SourceName, 2), QStringLiteral("慢源"));
+    EXPECT_EQ(newItems.upperRow(), 2);
+    EXPECT_EQ(cycle.PopupPending(), -1);
+    EXPECT_TRUE(cycle.Timer1().isActive());
+    EXPECT_TRUE(cycle.Timer2().isActive());
 }
 
 TEST_F(UpdateCycleTest, TickDuringAPassOnlyRaisesTheCounter)

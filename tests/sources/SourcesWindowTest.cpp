@@ -526,6 +526,71 @@ TEST_F(SourcesWindowTest, AddingFollowsWhatTheUserFilledIn)
     }
 }
 
+// The name the program read from one feed is not the user's name for the next
+// address: that one is read for its own. A name the user typed stays.
+TEST_F(SourcesWindowTest, ANameReadFromAFeedGivesWayToTheNextAddressTyped)
+{
+    LoopbackHttpServer::Response first;
+    first.body = rssDocument({}, QStringLiteral("甲频道"));
+    server.setResponse(QStringLiteral("/a.xml"), first);
+    LoopbackHttpServer::Response second;
+    second.body = rssDocument({}, QStringLiteral("乙频道"));
+    server.setResponse(QStringLiteral("/b.xml"), second);
+    open();
+    add({}, server.url(QStringLiteral("/a.xml")), true);
+    auto *text1 = control<QLineEdit>("Text1");
+    auto *text2 = control<QLineEdit>("Text2");
+    auto *command1 = control<QPushButton>("Command1");
+    ASSERT_EQ(text1->text(), QStringLiteral("甲频道"));
+
+    text2->selectAll();
+    QTest::keyClicks(text2, server.url(QStringLiteral("/b.xml")));
+    EXPECT_EQ(text1->text(), QString());
+    command1->click();
+    ASSERT_TRUE(waitUntil([&] { return command1->isEnabled(); }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/b.xml")), 1);
+
+    // Typed over the feed's title, the name is the user's.
+    text1->selectAll();
+    QTest::keyClicks(text1, QStringLiteral("mine"));
+    text2->selectAll();
+    QTest::keyClicks(text2, server.url(QStringLiteral("/c.xml")));
+    EXPECT_EQ(text1->text(), QStringLiteral("mine"));
+    command1->click();
+    ASSERT_TRUE(waitUntil([&] { return command1->isEnabled(); }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/c.xml")), 0);
+    EXPECT_EQ(sources(), QStringLiteral("甲频道|%1|-1\n乙频道|%2|-1\nmine|%3|-1")
+                             .arg(server.url(QStringLiteral("/a.xml")), server.url(QStringLiteral("/b.xml")),
+                                  server.url(QStringLiteral("/c.xml"))));
+}
+
+// A second start or a browser's feed: link may hand over an address while an
+// add still reads its feed: it is in the boxes once that add ends.
+TEST_F(SourcesWindowTest, AnAddressOfferedWhileAnAddReadsItsFeedIsOfferedWhenItEnds)
+{
+    ManualFetcher manual;
+    FeedReader manualReader(manual);
+    SourcesWindow &w = open(&manualReader);
+    auto *text1 = control<QLineEdit>("Text1");
+    auto *text2 = control<QLineEdit>("Text2");
+    auto *command1 = control<QPushButton>("Command1");
+    text2->setText(QStringLiteral("http://127.0.0.1:9/first.xml"));
+    command1->click();
+    ASSERT_FALSE(command1->isEnabled());
+    w.offerAddress(QStringLiteral("http://127.0.0.1:9/earlier.xml"));
+    w.offerAddress(QStringLiteral("http://127.0.0.1:9/offered.xml"));
+    EXPECT_EQ(text2->text(), QStringLiteral("http://127.0.0.1:9/first.xml"));
+
+    FetchResult result;
+    result.ok = true;
+    result.body = rssDocument({}, QStringLiteral("第一"));
+    manual.pending(result);
+    ASSERT_TRUE(waitUntil([&] { return command1->isEnabled(); }));
+    EXPECT_EQ(sources(), QStringLiteral("第一|http://127.0.0.1:9/first.xml|-1"));
+    EXPECT_EQ(text2->text(), QStringLiteral("http://127.0.0.1:9/offered.xml"));
+    EXPECT_EQ(text1->text(), QString());
+}
+
 TEST_F(SourcesWindowTest, AWebPageAddressAddsTheFeedThePageNames)
 {
     const auto page = [](const QByteArray &head) {

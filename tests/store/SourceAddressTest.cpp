@@ -39,6 +39,11 @@ TEST(SourceAddress, NormalisesWhatUsersPasteAndListsCarry)
         {u"c:/feeds/a.xml", u"c:/feeds/a.xml", false},
         {u"\\\\server\\share\\a.xml", u"\\\\server\\share\\a.xml", false},
         {u"file:///home/user/feed.xml", u"file:///home/user/feed.xml", false},
+        // A drive-relative path is a path; one letter is never a scheme.
+        {u"c:x.xml", u"c:x.xml", false},
+        {u"///home/user/feed.xml", u"///home/user/feed.xml", false},
+        // Copied from a page's link: an address without its scheme.
+        {u"//news.example/feed.xml", u"http://news.example/feed.xml", true},
         // Other schemes are kept: whoever adds decides what to take.
         {u"javascript:alert(1)", u"javascript:alert(1)", false},
         {u"feed:javascript:alert(1)", u"javascript:alert(1)", false},

@@ -162,6 +162,55 @@ TEST_F(StoreLocationTest, ADatabaseThatHoldsNothingIsReplacedByTheDeliveredFile)
     qInstallMessageHandler(previous);
 }
 
+// A portable folder has no delivered file to copy: a database of 0 bytes or
+// without a single table gets the program's tables, and says so. Nothing
+// else is touched.
+TEST_F(StoreLocationTest, APortableDatabaseWithoutTablesGetsTheProgramsTables)
+{
+    const struct {
+        const char *name;
+        QStringList statements;   // none: the file has the bytes of `bytes`
+        QByteArray bytes;
+        bool made;
+    } cases[] = {
+        {"zero bytes", {}, "", true},
+        {"no tables", {QStringLiteral("pragma user_version = 7")}, {}, true},
+        {"a table of no rows", {QStringLiteral("create table x (a)")}, {}, false},
+        {"no database at all", {}, "the user's own", false},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString database = root.filePath(QStringLiteral("portable/rss.mdb"));
+        if (c.statements.isEmpty()) {
+            writeFile(database, c.bytes);
+        } else {
+            QDir().mkpath(root.filePath(QStringLiteral("portable")));
+            writeDatabase(database, c.statements);
+        }
+        const StoreLocation location = StoreLocation::choose(root.filePath(QStringLiteral("portable")),
+                                                             root.filePath(QStringLiteral("data")),
+                                                             root.filePath(QStringLiteral("share/hongyuetai")));
+        ASSERT_EQ(location.databasePath(), database);
+        const QByteArray before = readFile(location.databasePath());
+        g_messages.clear();
+
+        EXPECT_TRUE(location.provide());
+        EXPECT_EQ(g_messages.size(), c.made ? 1 : 0) << g_messages.join(u'\n').toStdString();
+        if (!c.made) {
+            EXPECT_EQ(readFile(location.databasePath()), before);
+            continue;
+        }
+        if (!g_messages.isEmpty()) {
+            EXPECT_TRUE(g_messages.first().contains(location.databasePath())) << g_messages.first().toStdString();
+        }
+        // A source can be added to it, as to the delivered file.
+        writeDatabase(database, {QStringLiteral("insert into rssid (bt, lj, gx) values ('源', 'http://127.0.0.1/r', 1)")});
+    }
+    qInstallMessageHandler(previous);
+}
+
 // An empty main file beside a write-ahead log may hold what the log has not
 // yet written back: it is the user's.
 TEST_F(StoreLocationTest, AnEmptyDatabaseWithALogBesideItIsKept)
