@@ -2,6 +2,7 @@
 
 #include "platform/NoTaskbarButton.h"
 #include "platform/OnePaintWhenShown.h"
+#include "platform/OwnMnemonicsFirst.h"
 #include "platform/UnchangedByActivation.h"
 
 #include <QHeaderView>
@@ -108,6 +109,7 @@ void WindowConventions::makeToolWindow(QWidget *window)
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     NoTaskbarButton::attach(window);
     OnePaintWhenShown::attach(window);
+    OwnMnemonicsFirst::attach(window);
 }
 
 } // namespace hyt

@@ -79,6 +79,14 @@ TEST_F(KeyboardDesktopTest, AltROpensTheSourcesWindowWhereSpaceShowsTheSelectedS
     EXPECT_TRUE(waitUntil([&] { return program.main().lvItem()->topLevelItemCount() == 3; }, 10s));
     // Space showed the source and left its tick as it was.
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+
+    // Alt+R is the main window's RSS源 too: in the sources window it presses 删除当前RSS源.
+    ASSERT_TRUE(activate(sources));
+    program.boxes.answer = false;
+    press({QStringLiteral("alt+r")});
+    EXPECT_TRUE(waitUntil([&] { return !program.boxes.asked.isEmpty(); }, 10s))
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(program.boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
 }
 
 } // namespace
