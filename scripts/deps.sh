@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
+  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-translations-l10n
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
