@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
   xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
-  dpkg-dev file lintian appstream desktop-file-utils
+  dpkg-dev file lintian appstream desktop-file-utils man-db
   python3-h2
   qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
   "$@"
