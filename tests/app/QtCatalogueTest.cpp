@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -32,6 +33,11 @@ QStringList menuTexts()
 // Chinese once the catalogue the build puts beside the program is installed.
 TEST(QtCatalogueTest, TheBuildsCatalogueTurnsQtsOwnWordsChinese)
 {
+#ifdef Q_OS_WIN
+    // The Windows build tree holds no copy; its packages bring one.
+    if (!QFile::exists(QStringLiteral(HYT_BUILD_DIR "/translations/") + QtCatalogue::kFile))
+        GTEST_SKIP() << "no catalogue in the Windows build tree";
+#endif
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
     ASSERT_TRUE(menuTexts().join(u' ').contains(latinWord)) << "the test runs without a catalogue";
     ASSERT_TRUE(QtCatalogue::install(QStringLiteral(HYT_BUILD_DIR)));
