@@ -31,6 +31,31 @@ endforeach()
 add_custom_target(packed_documents ALL DEPENDS ${packed_files})
 add_dependencies(hongyuetai program_icons packed_documents)
 
+# Qt's own words in Chinese (its dialogs' buttons, a text box's menu), beside
+# the program in translations/ and in share/hongyuetai/translations: Debian's
+# qt6-translations-l10n has the catalogue (scripts/deps.sh installs it).
+set(qt_translations "")
+if(TARGET Qt6::qtpaths)
+  get_target_property(qtpaths Qt6::qtpaths IMPORTED_LOCATION)
+  execute_process(COMMAND ${qtpaths} --query QT_INSTALL_TRANSLATIONS
+                  OUTPUT_VARIABLE qt_translations OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+find_file(HYT_QT_CHINESE_CATALOGUE qtbase_zh_CN.qm PATHS ${qt_translations} /usr/share/qt6/translations NO_DEFAULT_PATH)
+if(HYT_QT_CHINESE_CATALOGUE)
+  set(catalogue ${CMAKE_BINARY_DIR}/translations/qtbase_zh_CN.qm)
+  add_custom_command(
+    OUTPUT ${catalogue}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HYT_QT_CHINESE_CATALOGUE} ${catalogue}
+    DEPENDS ${HYT_QT_CHINESE_CATALOGUE}
+    COMMENT "Copying Qt's Chinese catalogue"
+    VERBATIM)
+  add_custom_target(qt_chinese_catalogue ALL DEPENDS ${catalogue})
+  add_dependencies(hongyuetai qt_chinese_catalogue)
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_DATADIR}/hongyuetai/translations)
+else()
+  message(WARNING "qtbase_zh_CN.qm not found (Debian: qt6-translations-l10n): Qt's own words stay in English")
+endif()
+
 install(TARGETS hongyuetai RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${HYT_DELIVERED_DB} ${HYT_DELIVERED_ADDRESS_LIST}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/hongyuetai)

@@ -5,12 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
+  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-translations-l10n
   libicu-dev libsqlite3-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   libxcb1-dev
   xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
-  dpkg-dev file lintian appstream desktop-file-utils
+  dpkg-dev file lintian appstream desktop-file-utils man-db
   python3-h2
   qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
   "$@"

@@ -17,18 +17,6 @@
 
 namespace hyt {
 
-namespace {
-
-// Shows a window that may be hidden or behind others.
-void showRaised(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 Application::Application(const Platform &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
@@ -116,11 +104,11 @@ void Application::receive(const QStringList &message)
         m_sources->FillSourceList();
 }
 
-// The tray menu's first line shows the window; a second start also brings it
-// in front: the user started the program to see it.
+// A second start brings the window in front, as the tray menu does: the user
+// started the program to see it.
 void Application::showMainWindow()
 {
-    showRaised(m_main.get());
+    m_main->bringUp();
 }
 
 void Application::offerSource(const QString &address)
@@ -183,7 +171,7 @@ void Application::showPopup()
         services.newItems = &m_state.newItems();
         services.cycle = &m_state.cycle();
         services.opener = this;
-        services.showMainWindow = [this] { showRaised(m_main.get()); };
+        services.showMainWindow = [this] { m_main->bringUp(); };
         services.makeLinkStrip = [this](QWidget *parent) -> QWidget * {
             LinkStrip::Services strip;
             strip.lists = &m_promotions;
@@ -195,7 +183,9 @@ void Application::showPopup()
         };
         m_popup = new LatestNewsPopup(services);
     }
-    showRaised(m_popup);
+    m_popup->show();
+    m_popup->raise();
+    m_popup->activateWindow();
 }
 
 void Application::closeAll()

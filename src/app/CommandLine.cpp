@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace hyt {
 
 namespace {
@@ -34,7 +37,6 @@ void setUp(QCommandLineParser &parser, const Options &options)
 {
     // One dash or two alike, as Qt's own options are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("鸿阅台：托盘中的RSS新闻阅读器。已在运行时，再次启动只把它的主窗口显示出来。"));
     parser.addOptions({options.help, options.version, options.importOpml, options.exportOpml});
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -46,9 +48,30 @@ void setUp(QCommandLineParser &parser, const Options &options)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("地址"),
-                                 QStringLiteral("RSS源的地址、feed:链接或RSS文件：在RSS源窗口中填好，待按“添加”"),
-                                 QStringLiteral("[地址]"));
+}
+
+// Terminal columns: East Asian wide and fullwidth characters take two.
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF)
+            || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
+            || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+            || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// What Qt's parser says in English, in the program's words.
+QString errorOf(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return QStringLiteral("选项缺少它的值。");
+    const QString name = unknown.first();
+    return QStringLiteral("未知的选项：%1%2").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
 }
 
 CommandLine::Request opmlRequest(const QCommandLineParser &parser, const Options &options)
@@ -78,7 +101,7 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments, const QStr
     if (!parser.parse(arguments)) {
         // A value missing after an OPML option is that mode given wrong; any other fault is a misuse.
         request.action = parser.unknownOptionNames().isEmpty() ? Action::OpmlMisused : Action::Misused;
-        request.error = parser.errorText();
+        request.error = errorOf(parser);
         if (request.action == Action::OpmlMisused)
             request.error += u'\n' + kOpmlUsage;
         return request;
@@ -107,9 +130,34 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments, const QStr
 QString CommandLine::help()
 {
     const Options options;
-    QCommandLineParser parser;
-    setUp(parser, options);
-    return parser.helpText();
+    const auto named = [](const QCommandLineOption &option) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QString value = option.valueName().isEmpty() ? QString() : QStringLiteral(" <%1>").arg(option.valueName());
+        return std::pair(names.join(QStringLiteral(", ")) + value, option.description());
+    };
+    const std::pair<QString, QString> entries[] = {
+        named(options.help),
+        named(options.version),
+        named(options.importOpml),
+        named(options.exportOpml),
+        {QStringLiteral("[地址]"), QStringLiteral("RSS源的地址、feed:链接或RSS文件：在RSS源窗口中填好，待按“添加”")},
+    };
+    int column = 0;
+    for (const auto &[name, text] : entries)
+        column = std::max(column, displayWidth(name));
+    const auto line = [column](const std::pair<QString, QString> &entry) {
+        return QStringLiteral("  ") + entry.first + QString(column - displayWidth(entry.first) + 2, u' ') + entry.second
+            + u'\n';
+    };
+    QString help = QStringLiteral("用法：hongyuetai [选项] [地址]\n"
+                                  "鸿阅台：托盘中的RSS新闻阅读器。已在运行时，再次启动只把它的主窗口显示出来。\n\n"
+                                  "选项：\n");
+    for (int i = 0; i < 4; ++i)
+        help += line(entries[i]);
+    help += QStringLiteral("\n参数：\n") + line(entries[4]);
+    return help;
 }
 
 QString CommandLine::feedAddress(const QString &argument, const QString &workingFolder)

@@ -33,7 +33,9 @@ public:
 
     // `arguments` begin with the program; a relative file path is taken from `workingFolder`.
     static Request parse(const QStringList &arguments, const QString &workingFolder);
-    // The help text: the usage line, the options and the argument.
+    // The help text, in Chinese: the usage line, the options and the argument,
+    // their descriptions in one column as a terminal shows them (a CJK
+    // character is two columns wide).
     static QString help();
     // A feed: link as the address it stands for; other addresses as given,
     // a relative path to a file made absolute.

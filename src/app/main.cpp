@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/ConsoleCommand.h"
 #include "app/DesktopPlatform.h"
+#include "app/QtCatalogue.h"
 #include "app/ReaderMessage.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationWatcher.h"
@@ -112,6 +113,7 @@ int runReader(int argc, char **argv)
     // The program lives in the tray: hiding its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationVersion(QStringLiteral(HYT_VERSION));
+    hyt::QtCatalogue::install(QCoreApplication::applicationDirPath());
 
     const hyt::CommandLine::Request request = hyt::CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
     hyt::SingleInstance instance(hyt::SingleInstance::nameFor(hyt::StoreLocation::forThisProgram().folder()));

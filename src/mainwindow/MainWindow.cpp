@@ -175,7 +175,7 @@ void MainWindow::buildMenu()
     m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
     QAction *show = m_trayMenu->addAction(QStringLiteral("查询历史记录●RSS源添加查看"));
     show->setObjectName(QStringLiteral("DKZC"));
-    connect(show, &QAction::triggered, this, [this] { this->show(); });
+    connect(show, &QAction::triggered, this, &MainWindow::bringUp);
     m_trayMenu->addSeparator()->setObjectName(QStringLiteral("mnuTraySep"));
     QAction *quit = m_trayMenu->addAction(QStringLiteral("退出"));
     quit->setObjectName(QStringLiteral("mnuTrayClose"));

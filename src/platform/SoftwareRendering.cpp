@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 namespace hyt {
@@ -15,6 +16,17 @@ bool hasGpu()
     return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }
 #endif
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// OpenGL is off on purpose: Qt's note that it found none tells the user nothing.
+void withoutOpenGlNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+}
 
 // True when the software path was taken.
 bool chooseSoftware()
@@ -37,8 +49,13 @@ bool chooseSoftware()
 void SoftwareRendering::chooseBeforeApplication()
 {
     // Without OpenGL there is no context to share.
-    if (!chooseSoftware())
+    if (!chooseSoftware()) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    g_nextHandler = qInstallMessageHandler(withoutOpenGlNotes);
+    // The web engine's report of the GL it found, as its context starts; QT_LOGGING_RULES still wins.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 } // namespace hyt

@@ -76,6 +76,11 @@ void LinkStrip::buildLabels()
         connect(label, &LinkLabel::clicked, this, [this, i] { LaunchLink(m_filledLinks[i]); });
         m_label2[i] = label;
     }
+    // Tab reads the strip as the eye does: row 1 left to right, then row 2.
+    LinkLabel *const order[] = {m_label1[0], m_label1[1], m_label1[2], m_label1[3], m_label2[7], m_label2[6],
+                                      m_label2[0], m_label2[1], m_label2[2], m_label2[3], m_label2[4], m_label2[5]};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void LinkStrip::fillFromLists()

@@ -10,7 +10,6 @@ namespace hyt {
 
 namespace {
 
-constexpr int kNameColumn = 0;
 constexpr int kAddressColumn = 1;
 
 } // namespace
@@ -58,9 +57,12 @@ void SourceFetchTips::showOn(QTreeWidgetItem *row) const
     // Not a change the list's handlers should see: a tick would be written back.
     const QSignalBlocker quiet(m_list);
     const QString tip = text(last);
-    for (int column = 0; column < row->columnCount(); ++column)
+    // The whole row: a source without a name shows only its address.
+    const QBrush ink = last && last->failure.failed() ? QBrush(failedColour()) : QBrush();
+    for (int column = 0; column < row->columnCount(); ++column) {
         row->setToolTip(column, tip);
-    row->setForeground(kNameColumn, last && last->failure.failed() ? QBrush(failedColour()) : QBrush());
+        row->setForeground(column, ink);
+    }
 }
 
 void SourceFetchTips::recorded(const QString &address)

@@ -13,7 +13,7 @@ namespace hyt {
 
 // Shows on each row of the sources list how its source's last fetch went,
 // without any message box: a tooltip (when, how many items were read and how
-// many were new, or why it failed) and the name in grey after a failure.
+// many were new, or why it failed) and the whole row in grey after a failure.
 // Rows get it as they are added, and again whenever the log records their
 // address. The row's address is its column 1.
 class SourceFetchTips : public QObject {

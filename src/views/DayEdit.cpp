@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 
 namespace hyt {
 
@@ -31,6 +32,8 @@ bool isTab(const QKeyEvent &key)
 DayEdit::DayEdit(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)
 {
+    // Its calendar names the months and weekdays in Chinese whatever the system's locale.
+    setLocale(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 QDate DayEdit::readDay(const QString &text)

@@ -68,6 +68,15 @@ void LatestNewsPopup::buildControls()
         if (m_services.showMainWindow)
             m_services.showMainWindow();
     });
+    // The new items are what the popup is for: Tab starts there, then the strip's links.
+    QList<QWidget *> stops{m_list};
+    for (QWidget *w = strip->nextInFocusChain(); strip->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            stops << w;
+    }
+    stops << m_command1;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
 }
 
 void LatestNewsPopup::Load()

@@ -2,6 +2,7 @@
 
 #include "widgets/NoTaskbarButton.h"
 #include "widgets/OnePaintWhenShown.h"
+#include "widgets/OwnMnemonicsFirst.h"
 #include "widgets/UnchangedByActivation.h"
 
 #include <QHeaderView>
@@ -108,6 +109,7 @@ void WindowConventions::makeToolWindow(QWidget *window)
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     NoTaskbarButton::attach(window);
     OnePaintWhenShown::attach(window);
+    OwnMnemonicsFirst::attach(window);
 }
 
 } // namespace hyt

@@ -43,7 +43,7 @@ public:
 
     // A modeless window with a fixed dialog border, a close box only and no
     // taskbar button, on Windows and on the X11 desktops alike; painted once
-    // when it is shown.
+    // when it is shown; its own Alt accelerators win over its owner's.
     static void makeToolWindow(QWidget *window);
 };
 

@@ -64,6 +64,7 @@ TEST(InstallAfterStartTest, TheBuildOfTheStartScriptInstalls)
     const QString installed = prefix.path();
     EXPECT_TRUE(QFileInfo(installed + QStringLiteral("/bin/hongyuetai")).isExecutable());
     for (const char *path : {"share/hongyuetai/rss.mdb", "share/hongyuetai/rss源地址.txt",
+                             "share/hongyuetai/translations/qtbase_zh_CN.qm",
                              "share/applications/hongyuetai.desktop",
                              "share/metainfo/example.hongyuetai.hongyuetai.metainfo.xml",
                              "share/icons/hicolor/256x256/apps/hongyuetai.png", "share/man/man1/hongyuetai.1.gz",

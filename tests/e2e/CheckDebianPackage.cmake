@@ -12,6 +12,7 @@ foreach(path
     ./usr/bin/hongyuetai
     ./usr/share/hongyuetai/rss.mdb
     "./usr/share/hongyuetai/rss源地址.txt"
+    ./usr/share/hongyuetai/translations/qtbase_zh_CN.qm
     ./usr/share/applications/hongyuetai.desktop
     ./usr/share/metainfo/example.hongyuetai.hongyuetai.metainfo.xml
     ./usr/share/icons/hicolor/48x48/apps/hongyuetai.png

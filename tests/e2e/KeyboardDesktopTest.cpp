@@ -79,6 +79,35 @@ TEST_F(KeyboardDesktopTest, AltROpensTheSourcesWindowWhereSpaceShowsTheSelectedS
     EXPECT_TRUE(waitUntil([&] { return program.main().lvItem()->topLevelItemCount() == 3; }, 10s));
     // Space showed the source and left its tick as it was.
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+
+    // Alt+R is the main window's RSS源 too: in the sources window it presses 删除当前RSS源.
+    ASSERT_TRUE(activate(sources));
+    program.boxes.answer = false;
+    press({QStringLiteral("alt+r")});
+    EXPECT_TRUE(waitUntil([&] { return !program.boxes.asked.isEmpty(); }, 10s))
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(program.boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
+}
+
+// The popup as a reader meets it: its list of new items first, then the link
+// strip as the eye reads it (the upper row left to right, then the lower), then its button.
+TEST_F(KeyboardDesktopTest, TabInThePopupStartsAtTheListAndReadsTheStripLikeThePage)
+{
+    program.main().cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return program.main().cycle().PopupPending() != 0; }, 20s));
+    program.tray.raise(Tray::kMouseMove);
+    QWidget *popup = program.app->popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return PrivateDesktop::isViewable(popup->winId()); }, 10s));
+    ASSERT_TRUE(activate(popup));
+    ASSERT_TRUE(focusIs("ListView1")) << "the popup's first stop";
+    const char *const stops[] = {"Label1(0)", "Label1(1)", "Label1(2)", "Label1(3)", "Label2(7)", "Label2(6)", "Label2(0)",
+                                 "Label2(1)", "Label2(2)", "Label2(3)", "Label2(4)", "Label2(5)", "Command1"};
+    for (const char *stop : stops) {
+        press({QStringLiteral("Tab")});
+        EXPECT_TRUE(focusIs(stop)) << stop << ": the focus is on "
+                                   << QApplication::focusWidget()->objectName().toStdString();
+    }
 }
 
 } // namespace

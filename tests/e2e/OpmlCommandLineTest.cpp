@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -137,6 +139,44 @@ TEST_F(OpmlCommandLineTest, AnImportTellsTheRunningReaderToListItsSourcesAgain)
     EXPECT_EQ(told.size(), 1);
 }
 
+namespace {
+
+// Words of Latin letters that are neither an option, a value's name nor a name the program uses.
+QStringList englishWords(const QString &text)
+{
+    static const QStringList ours{QStringLiteral("hongyuetai"), QStringLiteral("RSS"), QStringLiteral("OPML"),
+                                  QStringLiteral("feed")};
+    QStringList found;
+    const QRegularExpression word(QStringLiteral("(?<![-\\w])[A-Za-z]{2,}"));
+    for (auto match = word.globalMatch(text); match.hasNext();) {
+        const QString w = match.next().captured();
+        if (!ours.contains(w))
+            found << w;
+    }
+    return found;
+}
+
+// The terminal columns where the descriptions of the help's entries begin
+// (an entry line: two blanks, a name, two blanks or more, its text); a CJK
+// character takes two.
+QSet<int> descriptionColumns(const QString &help)
+{
+    QSet<int> columns;
+    const QRegularExpression entry(QStringLiteral("^  (\\S.*?\\S)  +\\S"));
+    for (const QString &line : help.split(u'\n')) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (!match.hasMatch())
+            continue;
+        int width = 0;
+        for (const char32_t c : line.left(match.capturedEnd() - 1).toUcs4())
+            width += c >= 0x2E80 ? 2 : 1;
+        columns << width;
+    }
+    return columns;
+}
+
+} // namespace
+
 // Help and version on standard output; anything else not understood: the usage on standard error, exit code 2.
 TEST_F(OpmlCommandLineTest, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow)
 {
@@ -148,6 +188,8 @@ TEST_F(OpmlCommandLineTest, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow)
         for (const char *part : {"--help", "--version", "--import-opml <文件>", "--export-opml <文件>", "[地址]"})
             EXPECT_TRUE(shown.out.contains(QString::fromUtf8(part))) << part << " not in:\n" << shown.out.toStdString();
         EXPECT_FALSE(shown.out.contains(QStringLiteral("platform"))) << "Qt's own options are not ours to list";
+        EXPECT_EQ(englishWords(shown.out), QStringList()) << shown.out.toStdString();
+        EXPECT_EQ(descriptionColumns(shown.out).size(), 1) << "not one column in a terminal:\n" << shown.out.toStdString();
     }
     const Run version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
@@ -164,6 +206,7 @@ TEST_F(OpmlCommandLineTest, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow)
         EXPECT_EQ(wrong.exitCode, 2) << arguments.join(u' ').toStdString() << ":\n" << wrong.err.toStdString();
         EXPECT_TRUE(wrong.out.isEmpty()) << wrong.out.toStdString();
         EXPECT_TRUE(wrong.err.contains(QStringLiteral("--import-opml <文件>"))) << wrong.err.toStdString();
+        EXPECT_EQ(englishWords(wrong.err), QStringList()) << wrong.err.toStdString();
     }
     EXPECT_EQ(sourceCount(), before);
 }

@@ -1,8 +1,10 @@
+#include "app/ReaderMessage.h"
 #include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/TestApplication.h"
 #include "support/Wait.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,48 @@ TEST_F(OwnedWindowsTest, TheyGoAndComeBackWithTheMainWindow)
         }
         w.back();
         ASSERT_TRUE(waitUntil([&] { return onScreen(&main()); }));
+        ASSERT_NO_FATAL_FAILURE(expectAllAboveTheMainWindow());
+    }
+}
+
+// Minimised by the window manager, the main window hides in the tray; every
+// road that shows it brings it back on the screen and maximised, its own along.
+TEST_F(OwnedWindowsTest, EveryRoadBringsAMinimisedMainWindowBackWithItsOwn)
+{
+    const struct {
+        const char *road;
+        std::function<void()> back;
+    } roads[] = {
+        {"the tray menu's first line", [&] { program.trayMenuAction("DKZC")->trigger(); }},
+        {"a second start", [&] { program.app->receive({ReaderMessage::kShowMainWindow}); }},
+        {"the popup's button",
+         [&] {
+             QWidget *popup = program.app->popup();
+             ASSERT_NE(popup, nullptr);
+             auto *button = popup->findChild<QPushButton *>(QStringLiteral("Command1"));
+             ASSERT_NE(button, nullptr);
+             button->click();
+         }},
+        {"a left click on the tray icon", [&] { program.tray.raise(Tray::kLeftButtonUp); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(openAll());
+    main().cycle().onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return main().cycle().PopupPending() != 0; }, 20s));
+    program.tray.raise(Tray::kMouseMove);
+    ASSERT_NE(program.app->popup(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return onScreen(program.app->popup()); }));
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        settle();
+        PrivateDesktop::iconify(main().winId());
+        ASSERT_TRUE(waitUntil([&] { return !main().isVisible() && !PrivateDesktop::isViewable(main().winId()); }))
+            << "the minimised window was not hidden";
+        ASSERT_NO_FATAL_FAILURE(r.back());
+        ASSERT_TRUE(waitUntil([&] { return onScreen(&main()); }))
+            << "not on the screen: " << ::testing::PrintToString(PrivateDesktop::netWmState(main().winId()));
+        settle();
+        EXPECT_TRUE(main().isVisible() && onScreen(&main())) << "it went away again";
+        EXPECT_TRUE(PrivateDesktop::netWmState(main().winId()).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")));
         ASSERT_NO_FATAL_FAILURE(expectAllAboveTheMainWindow());
     }
 }

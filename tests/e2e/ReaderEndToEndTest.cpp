@@ -759,7 +759,8 @@ private:
     QString m_display;
 };
 
-// A second start with `arguments` ends within the wait with exit code 0, its output given otherwise.
+// A second start with `arguments` ends within the wait with exit code 0 and
+// says nothing in the terminal it was started from.
 void expectHandedOver(const QString &executable, const QProcessEnvironment &onDesktop, const QStringList &arguments = {})
 {
     QProcess second;
@@ -769,7 +770,9 @@ void expectHandedOver(const QString &executable, const QProcessEnvironment &onDe
     second.start(executable, arguments);
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second start is still running:\n" << second.readAll().toStdString();
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    const QString said = QString::fromLocal8Bit(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(said, QString());
 }
 
 // A reader installed to start in the tray, on a desktop of its own, its feed

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,6 +20,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -95,7 +98,21 @@ TEST_F(SourceTipsOnTheDesktop, PointingAtADeadSourceShowsWhyItFailed)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     QTreeWidgetItem *deadRow = list->topLevelItem(0);
     ASSERT_EQ(deadRow->text(1), dead);
-    EXPECT_EQ(deadRow->foreground(0).color(), SourceFetchTips::failedColour());
+    // Grey as the user sees it, name and address: no ink darker than the grey in the dead row's text.
+    const QImage shown = list->viewport()->grab().toImage();
+    const auto darkest = [&](int row, int column) {
+        const QRect cell = list->visualRect(list->model()->index(row, column)).adjusted(20, 2, -2, -2);
+        int least = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                least = std::min(least, qGray(shown.pixel(x, y)));
+        return least;
+    };
+    for (const int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(darkest(0, column), qGray(SourceFetchTips::failedColour().rgb()) - 8) << "the dead row";
+        EXPECT_LT(darkest(1, column), 64) << "the working row";
+    }
 
     const QRect name = list->visualItemRect(deadRow);
     pointAt(list->viewport(), QPoint(name.left() + 40, name.center().y()));

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <memory>
 
 using namespace hyt;
@@ -235,14 +238,18 @@ TEST_F(LinkStripTest, TabTakesEveryLinkAndSpaceOrEnterOpensIt)
         QTest::keyClick(focus, i % 2 ? Qt::Key_Space : Qt::Key_Return);
         QTest::keyClick(focus, Qt::Key_Tab);
     }
+    // As the eye reads the strip: each row left to right, the upper row first.
     QList<QWidget *> links;
     for (QLabel *l : all(s))
         links << l;
+    std::sort(links.begin(), links.end(), [](const QWidget *a, const QWidget *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
     EXPECT_EQ(reached, links);
     QList<QUrl> expected;
     for (int i = 0; i < 4; ++i)
         expected << QUrl(QStringLiteral("https://fixed.example/%1").arg(i));
-    for (int i = 0; i < 8; ++i)
+    for (const int i : {7, 6, 0, 1, 2, 3, 4, 5})
         expected << QUrl(QStringLiteral("https://builtin.example/%1").arg(i));
     EXPECT_EQ(shell.opened, expected);
 }

@@ -55,9 +55,23 @@ struct ShownSources {
     SourcesWindow *window = nullptr;
 };
 
+// Every column that shows text: a nameless source shows only its address.
 bool grey(QTreeWidgetItem *row)
 {
-    return row->foreground(0).color() == SourceFetchTips::failedColour();
+    for (const int column : {0, 1}) {
+        if (row->foreground(column).color() != SourceFetchTips::failedColour())
+            return false;
+    }
+    return true;
+}
+
+bool greyNowhere(QTreeWidgetItem *row)
+{
+    for (const int column : {0, 1}) {
+        if (row->foreground(column).color() == SourceFetchTips::failedColour())
+            return false;
+    }
+    return true;
 }
 
 class SourceFetchTipsTest : public ::testing::Test {
@@ -67,6 +81,7 @@ protected:
         db.exec(QStringLiteral("delete from rssid"));
         for (const char *address : {"http://127.0.0.1:9/ok", "http://127.0.0.1:9/dead", "http://127.0.0.1:9/new"})
             db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('源', '%1', -1)").arg(QLatin1String(address)));
+        db.exec(QStringLiteral("insert into rssid (bt, lj, gx) values ('', 'http://127.0.0.1:9/nameless', -1)"));
     }
 
     void open() { shown.open(db.path()); }
@@ -125,18 +140,21 @@ TEST_F(SourceFetchTipsTest, RowsCarryTheirLastFetchAndFailedOnesAreGrey)
     open();
     EXPECT_EQ(row(0)->toolTip(0), QStringLiteral("上次读取：2026-12-24 10:04:05\n读取 20 条，新增 3 条"));
     EXPECT_EQ(row(0)->toolTip(1), row(0)->toolTip(0));
-    EXPECT_FALSE(grey(row(0)));
+    EXPECT_TRUE(greyNowhere(row(0)));
     EXPECT_EQ(row(1)->toolTip(0), QStringLiteral("上次读取：2026-12-24 10:04:05\n失败：无法连接"));
     EXPECT_TRUE(grey(row(1)));
     EXPECT_EQ(row(2)->toolTip(0), QStringLiteral("本次运行尚未读取"));
-    EXPECT_FALSE(grey(row(2)));
+    EXPECT_TRUE(greyNowhere(row(2)));
 
     // A pass while the window is open: the rows follow, and nothing is written back.
     const QString before = db.joined(QStringLiteral("select lj || gx from rssid order by id"));
     log.record(QStringLiteral("http://127.0.0.1:9/dead"), {kWhen.addSecs(240), 5, 5, {}});
     log.record(QStringLiteral("http://127.0.0.1:9/new"), {kWhen.addSecs(240), 0, 0, {.kind = K::TimedOut}});
-    EXPECT_FALSE(grey(row(1)));
+    EXPECT_TRUE(greyNowhere(row(1)));
     EXPECT_EQ(row(1)->toolTip(0), QStringLiteral("上次读取：2026-12-24 10:08:05\n读取 5 条，新增 5 条"));
+    // A source without a name fails in grey as well: its address is all its row shows.
+    log.record(QStringLiteral("http://127.0.0.1:9/nameless"), {kWhen.addSecs(240), 0, 0, {K::NotAFeed}});
+    EXPECT_TRUE(grey(row(3)));
     EXPECT_TRUE(grey(row(2)));
     EXPECT_EQ(row(2)->toolTip(1), QStringLiteral("上次读取：2026-12-24 10:08:05\n失败：超时(30秒)"));
     EXPECT_EQ(row(1)->checkState(0), Qt::Checked);

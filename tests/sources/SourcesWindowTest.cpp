@@ -77,7 +77,7 @@ protected:
     }
     ~SourcesWindowTest() override { delete m_window; }
 
-    SourcesWindow &open(FeedReader *withReader = nullptr)
+    SourcesWindow &open(FeedReader *withReader = nullptr, QWidget *owner = nullptr)
     {
         delete m_window;
         SourcesWindow::Services services;
@@ -95,7 +95,7 @@ protected:
                 whileChoosing();
             return choice;
         };
-        m_window = new SourcesWindow(services);
+        m_window = new SourcesWindow(services, owner);
         m_window->show();
         return *m_window;
     }
@@ -384,14 +384,21 @@ TEST_F(SourcesWindowTest, EnterAndSpaceOnTheSelectedRowShowItsSourceAsAClickDoes
 
 TEST_F(SourcesWindowTest, AltRPressesTheDeleteButtonAndEveryBoxAndListHasItsName)
 {
-    SourcesWindow &w = open();
+    // The main window that owns it has its own Alt+R, RSS源.
+    QWidget owner;
+    auto *ownersButton = new QPushButton(QStringLiteral("&RSS源"), &owner);
+    owner.show();
+    SourcesWindow &w = open(nullptr, &owner);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     boxes.answer = false;
-    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    bool ownersPressed = false;
+    QObject::connect(ownersButton, &QPushButton::clicked, [&] { ownersPressed = true; });
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_R, Qt::AltModifier);
     // The button shows itself pressed a moment, then clicks.
     EXPECT_TRUE(waitUntil([&] { return !boxes.asked.isEmpty(); }));
     EXPECT_EQ(boxes.asked, QStringList{QStringLiteral("确定要删除当前记录吗")});
+    EXPECT_FALSE(ownersPressed);
     const std::pair<const char *, const char16_t *> names[] = {
         {"Text1", u"名 称"}, {"Text2", u"rss地址"}, {"ListRss", u"RSS源列表"}};
     for (const auto &[control, name] : names)

@@ -1,4 +1,5 @@
 #include "views/HistoryWindow.h"
+#include "views/DayEdit.h"
 
 #include "store/DatabaseView.h"
 #include "store/HistorySearch.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -570,6 +574,29 @@ TEST_F(HistoryWindowTest, TheDateBoxTakesTypedDatesInEveryCommonFormAndItsArrows
     // What is no date leaves the day as it was.
     typeInto(QStringLiteral("昨天"), Put::Committed);
     EXPECT_EQ(picker->date(), QDate(2026, 3, 6));
+}
+
+TEST(DayEditTest, ItsCalendarIsInChineseWhateverTheLocale)
+{
+    const QLocale before;
+    for (const QLocale &system : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        SCOPED_TRACE(system.name().toStdString());
+        QLocale::setDefault(system);
+        DayEdit box(QDate(2026, 1, 5));
+        box.setCalendarPopup(true);
+        QCalendarWidget *calendar = box.calendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        const auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text(), QStringLiteral("一月"));
+        // The weekdays' row above the days.
+        const QAbstractItemModel *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))->model();
+        QStringList weekdays;
+        for (int column = 0; column < days->columnCount(); ++column)
+            weekdays << days->data(days->index(0, column)).toString();
+        EXPECT_TRUE(weekdays.contains(QStringLiteral("周一"))) << weekdays.join(u' ').toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(HistoryWindowTest, EveryBoxAndTheListHaveTheirNames)

@@ -13,6 +13,7 @@
 #include "views/ItemOpener.h"
 #include "support/SkinProbe.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
@@ -247,6 +248,31 @@ TEST_F(LatestNewsPopupTest, Command1ShowsTheMainWindowAndStaysOpen)
     EXPECT_EQ(mainWindowShown, 1);
     EXPECT_TRUE(p.isVisible());
     EXPECT_FALSE(cycle.Timer2().isActive());
+}
+
+TEST_F(LatestNewsPopupTest, TabStartsAtTheListThenTheStripsLinksThenTheButton)
+{
+    QList<QWidget *> links;
+    makeLinkStrip = [&](QWidget *parent) {
+        auto *strip = new QWidget(parent);
+        for (int i = 0; i < 3; ++i) {
+            links << new QPushButton(QStringLiteral("链接%1").arg(i), strip);
+            links.last()->move(i * 60, 0);
+        }
+        return strip;
+    };
+    LatestNewsPopup &p = popup();
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), p.ListView1()) << "the window's first stop";
+    QList<QWidget *> reached;
+    for (int i = 0; i < 5; ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, (QList<QWidget *>{p.ListView1(), links[0], links[1], links[2], p.Command1()}));
 }
 
 TEST_F(LatestNewsPopupTest, AltRPressesCommand1AndTheListHasAName)
