@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace hyt {
 
@@ -63,6 +64,9 @@ public:
 
     // A stored item (its rowid in the items database) and the server's id for it.
     bool pair(qint64 itemRowId, qint64 headlineId);
+    // A page of the walk stored: its pairs (an item or a headline paired
+    // already keeps its first partner) and the walk's progress, in one commit.
+    bool pairPage(const QList<std::pair<qint64, qint64>> &pairs, const Walk &walk);
     std::optional<qint64> headlineOf(qint64 itemRowId) const;
     std::optional<qint64> itemOf(qint64 headlineId) const;
 
@@ -75,6 +79,17 @@ public:
     bool noteSourceChanged(const QString &address);
     bool forgetSource(const QString &address);
     QList<AddedSource> addedSources() const;
+
+    // A source seen here and on the server at once (by its address here):
+    // when one side loses it later, it was deleted there, not added here.
+    struct KnownSource {
+        QString address;
+        qint64 serverFeedId = 0;
+        friend bool operator==(const KnownSource &, const KnownSource &) = default;
+    };
+    bool noteKnownSource(const QString &address, qint64 serverFeedId);
+    bool forgetKnownSource(const QString &address);
+    QList<KnownSource> knownSources() const;
 
 private:
     bool createTables();
