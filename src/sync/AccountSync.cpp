@@ -1,0 +1,280 @@
+#include "sync/AccountSync.h"
+
+#include "feeds/FeedReader.h"
+#include "feeds/FeedWorker.h"
+#include "feeds/NewItems.h"
+#include "platform/CredentialStore.h"
+#include "store/ItemTable.h"
+#include "store/SourceTable.h"
+#include "store/SyncAccountFile.h"
+#include "sync/SourcePlan.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace hyt {
+
+Q_LOGGING_CATEGORY(hytSync, "hyt.sync", QtWarningMsg)
+
+struct AccountSync::Pass {
+    CancelToken alive;
+    Done done;
+    QStringList carried;
+    QHash<qint64, HeadlineStore::Target> targets;
+    int found = 0;
+    int waiting = 0;   // subscriptions and unsubscriptions under way
+    bool gone() const { return alive.cancelled(); }
+};
+
+AccountSync::AccountSync(const Services &services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+    m_sources.setDatabaseName(services.databasePath);
+    m_items.setDatabaseName(services.databasePath);
+    reload();
+}
+
+AccountSync::~AccountSync()
+{
+    m_alive.cancel();
+}
+
+void AccountSync::reload()
+{
+    m_loggedIn = false;
+    m_refused.clear();
+    m_account.reset();
+    const std::optional<SyncAccountFile::Account> file = SyncAccountFile(m_services.databasePath).load();
+    if (!file) {
+        m_state.reset();
+        return;
+    }
+    m_account = SyncAccount{file->serverAddress, file->userName};
+    if (!m_state) {
+        m_state = std::make_unique<SyncState>(SyncState::pathBeside(m_services.databasePath));
+        m_state->open();
+    }
+    m_state->setAccount(*m_account);
+}
+
+void AccountSync::supply(const CancelToken &alive, Done done)
+{
+    auto pass = std::make_shared<Pass>();
+    pass->alive = alive;
+    pass->done = std::move(done);
+    if (!m_account || !m_state || !m_state->isOpen()) {
+        QTimer::singleShot(0, this, [pass] {
+            if (!pass->gone())
+                pass->done({});
+        });
+        return;
+    }
+    if (m_loggedIn) {
+        QTimer::singleShot(0, this, [this, pass] { loggedIn(pass); });
+        return;
+    }
+    const SyncAccount account = *m_account;
+    const CancelToken sync = m_alive;
+    m_services.credentials->read(SyncAccountFile::passwordKey(), [this, sync, pass, account](const CredentialResult &read) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        if (read.failed())
+            return end(pass, {SyncFailure::Kind::Refused, QStringLiteral("凭据存储中没有同步密码：") + read.detail});
+        m_services.service->logIn(account, read.secret, [this, sync, pass](const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            m_loggedIn = !why.failed();
+            if (why.failed())
+                return end(pass, why);
+            loggedIn(pass);
+        });
+    });
+}
+
+void AccountSync::loggedIn(const std::shared_ptr<Pass> &pass)
+{
+    if (pass->gone())
+        return;
+    sendMarks();
+    const CancelToken sync = m_alive;
+    m_services.service->feeds([this, sync, pass](const QList<ServerFeed> &feeds, const SyncFailure &why) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        if (why.failed())
+            return end(pass, why);
+        reconcile(pass, feeds);
+    });
+}
+
+void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<ServerFeed> &feeds)
+{
+    SourceTable sources(m_sources);
+    const QList<SourceTable::Source> here = sources.all();
+    const QList<SyncState::KnownSource> known = m_state->knownSources();
+    const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), m_refused);
+
+    for (const QString &address : plan.forgetKnown)
+        m_state->forgetKnownSource(address);
+    for (const QString &address : plan.removeHere) {
+        sources.remove(address);
+        m_state->forgetSource(address);
+    }
+    // Ticked off here, a source the sync added is the user's own choice now.
+    for (const SourceTable::Source &source : here) {
+        if (!source.updating())
+            m_state->noteSourceChanged(source.address);
+    }
+    QHash<QString, const SourceTable::Source *> byAddress;
+    for (const SourceTable::Source &source : here)
+        byAddress.insert(source.address, &source);
+    for (const SourcePlan::Pairing &both : plan.both) {
+        if (!known.contains(SyncState::KnownSource{both.address, both.feedId}))
+            m_state->noteKnownSource(both.address, both.feedId);
+        const SourceTable::Source *source = byAddress.value(both.address);
+        if (source && source->updating()) {
+            pass->carried.append(source->address);
+            pass->targets.insert(both.feedId, {source->id, source->name});
+        }
+    }
+    // Added here now: carried from the next pass, once their rows are read.
+    for (const ServerFeed &feed : plan.addHere) {
+        const QString name = feed.title.isEmpty() ? feed.address : feed.title;
+        if (sources.add(name, feed.address, true) != SourceTable::Adding::Failed) {
+            m_state->noteAddedSource(feed.address, feed.id);
+            m_state->noteKnownSource(feed.address, feed.id);
+        }
+    }
+
+    const CancelToken sync = m_alive;
+    auto settled = [this, sync, pass] {
+        if (!sync.cancelled() && !pass->gone() && --pass->waiting == 0)
+            walk(pass);
+    };
+    pass->waiting = 1 + int(plan.unsubscribe.size() + plan.subscribe.size());
+    for (const qint64 feedId : plan.unsubscribe)
+        m_services.service->unsubscribe(feedId, [settled](const SyncFailure &) { settled(); });
+    for (const QString &address : plan.subscribe) {
+        m_services.service->subscribe(SourcePlan::serverAddress(address), [this, sync, address, settled](qint64 feedId, const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            // The server's reason stays in the log; the source stays local for this run.
+            if (why.failed()) {
+                qCInfo(hytSync) << "not subscribed:" << address << why.detail;
+                if (why.kind == SyncFailure::Kind::Refused)
+                    m_refused.insert(SourcePlan::key(address));
+            } else if (feedId > 0) {
+                m_state->noteKnownSource(address, feedId);
+            }
+            settled();
+        });
+    }
+    settled();
+}
+
+void AccountSync::walk(const std::shared_ptr<Pass> &pass)
+{
+    if (pass->carried.isEmpty())
+        return end(pass, {});
+    walkPage(pass, m_state->walk().value_or(SyncState::Walk{}));
+}
+
+void AccountSync::walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at)
+{
+    const CancelToken sync = m_alive;
+    m_services.service->headlinesSince(m_state->lastHeadlineId(), at.skip, kPageSize,
+                                       [this, sync, pass, at](const QList<Headline> &page, bool more, const SyncFailure &why) {
+                                           if (sync.cancelled() || pass->gone())
+                                               return;
+                                           if (why.failed())
+                                               return end(pass, why);
+                                           storePage(pass, page, more, at);
+                                       });
+}
+
+void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more,
+                            const SyncState::Walk &at)
+{
+    SyncState::Walk next{at.skip + int(page.size()), at.highestId};
+    for (const Headline &headline : page)
+        next.highestId = std::max(next.highestId, headline.id);
+    FeedWorker &worker = m_services.reader->worker();
+    const QString itemsPath = m_services.databasePath;
+    const QString statePath = SyncState::pathBeside(itemsPath);
+    std::function<HeadlineStore::Stored()> job = [&worker, itemsPath, statePath, page, targets = pass->targets, next] {
+        SyncState state(statePath);
+        if (!state.open())
+            {
+            HeadlineStore::Stored failed;
+            failed.failed = true;
+            return failed;
+        }
+        return HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).store(page, targets, next);
+    };
+    const CancelToken sync = m_alive;
+    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
+        for (const NewItems::Row &row : stored.rows)
+            m_services.newItems->append(row);
+        pass->found += int(stored.rows.size());
+        if (pass->gone())
+            return;
+        if (stored.locked || stored.failed)
+            return end(pass, {SyncFailure::Kind::Refused, QStringLiteral("the items could not be stored")});
+        if (more && !empty)
+            return walkPage(pass, next);
+        m_state->finishWalk();
+        end(pass, {});
+    });
+}
+
+void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
+{
+    m_lastFailure = failure;
+    if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
+        m_loggedIn = false;
+    if (failure.failed()) {
+        qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
+        pass->carried.clear();
+    }
+    Q_EMIT passSynced(failure);
+    if (!pass->gone())
+        pass->done({pass->carried, pass->found});
+}
+
+void AccountSync::itemViewed(const QString &link)
+{
+    if (!m_state || !m_state->isOpen())
+        return;
+    const std::optional<qint64> row = ItemTable(m_items).rowIdOfLink(link);
+    const std::optional<qint64> headline = row ? m_state->headlineOf(*row) : std::nullopt;
+    if (!headline || !m_state->queueReadMark(*headline))
+        return;
+    if (m_loggedIn)
+        sendMarks();
+}
+
+void AccountSync::sendMarks()
+{
+    if (m_sending) {
+        m_sendAgain = true;
+        return;
+    }
+    const QList<qint64> marks = m_state ? m_state->queuedReadMarks() : QList<qint64>{};
+    if (marks.isEmpty())
+        return;
+    m_sending = true;
+    const CancelToken sync = m_alive;
+    m_services.service->markRead(marks, [this, sync, marks](const SyncFailure &why) {
+        if (sync.cancelled())
+            return;
+        m_sending = false;
+        if (!why.failed() && m_state)
+            m_state->clearReadMarks(marks);
+        if (std::exchange(m_sendAgain, false) && !why.failed())
+            sendMarks();
+    });
+}
+
+} // namespace hyt

@@ -1,0 +1,68 @@
+#include "sync/SourcePlan.h"
+
+#include "feeds/KeywordFeed.h"
+#include "store/SourceAddress.h"
+
+namespace hyt {
+
+QString SourcePlan::serverAddress(const QString &storedAddress)
+{
+    return KeywordFeed::requestAddress(storedAddress);
+}
+
+QString SourcePlan::key(const QString &address)
+{
+    return SourceAddress::key(serverAddress(address));
+}
+
+SourcePlan SourcePlan::of(const QList<ServerFeed> &feeds, const QList<SourceTable::Source> &here,
+                          const QList<SyncState::KnownSource> &known, const QList<SyncState::AddedSource> &added,
+                          const QSet<QString> &failedHere)
+{
+    SourcePlan plan;
+    QHash<QString, const SourceTable::Source *> hereByKey;
+    for (const SourceTable::Source &source : here)
+        hereByKey.insert(key(source.address), &source);
+    QHash<QString, qint64> knownByKey;
+    QSet<qint64> knownFeeds;
+    for (const SyncState::KnownSource &source : known) {
+        knownByKey.insert(key(source.address), source.serverFeedId);
+        knownFeeds.insert(source.serverFeedId);
+    }
+    QHash<QString, bool> addedChanged;
+    for (const SyncState::AddedSource &source : added)
+        addedChanged.insert(key(source.address), source.changedHere);
+
+    QSet<QString> there;
+    for (const ServerFeed &feed : feeds) {
+        const QString feedKey = SourceAddress::key(feed.address);
+        there.insert(feedKey);
+        if (const auto it = hereByKey.constFind(feedKey); it != hereByKey.cend())
+            plan.both.append({(*it)->address, feed.id});
+        else if (knownFeeds.contains(feed.id))
+            plan.unsubscribe.append(feed.id);
+        else
+            plan.addHere.append(feed);
+    }
+    for (const SourceTable::Source &source : here) {
+        const QString sourceKey = key(source.address);
+        if (there.contains(sourceKey) || !SourceAddress::isWeb(source.address))
+            continue;
+        if (knownByKey.contains(sourceKey)) {
+            plan.forgetKnown.append(source.address);
+            const auto it = addedChanged.constFind(sourceKey);
+            if (it != addedChanged.cend() && !*it && source.updating())
+                plan.removeHere.append(source.address);
+        } else if (!failedHere.contains(sourceKey)) {
+            plan.subscribe.append(source.address);
+        }
+    }
+    // A known source gone from here: its feed is unsubscribed above; forget it too.
+    for (const SyncState::KnownSource &source : known) {
+        if (!hereByKey.contains(key(source.address)))
+            plan.forgetKnown.append(source.address);
+    }
+    return plan;
+}
+
+} // namespace hyt
