@@ -1,0 +1,75 @@
+#include "support/FakeCredentialStore.h"
+#include "support/FakeSyncService.h"
+#include "support/TestApplication.h"
+#include "support/Wait.h"
+
+#include "feeds/UpdateCycle.h"
+#include "store/SyncAccountFile.h"
+#include "sync/SyncState.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace hyt::test {
+namespace {
+
+// The program with the sync's pieces: a service that logs in and answers
+// nothing else, and a credential store in memory.
+class ApplicationSyncTest : public ::testing::Test {
+protected:
+    ApplicationSyncTest()
+    {
+        program.database.exec(QStringLiteral("update csb set cs = 0 where csm = 'yc'"));
+        program.sync = &sync;
+        program.credentials = &credentials;
+    }
+
+    int firstPass()
+    {
+        program.make().start();
+        UpdateCycle &cycle = program.app->state().cycle();
+        QSignalSpy passes(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return passes.size() == 1; }, 20s));
+        return program.app->state().newItems().count();
+    }
+    QString syncStatePath() const { return SyncState::pathBeside(program.database.path()); }
+
+    TestApplication program;
+    FakeSyncService sync;
+    FakeCredentialStore credentials;
+};
+
+TEST_F(ApplicationSyncTest, WithoutAnAccountNothingOfTheSyncRuns)
+{
+    EXPECT_EQ(firstPass(), 3);
+    EXPECT_EQ(sync.calls, 0);
+    EXPECT_FALSE(QFile::exists(syncStatePath()));
+
+    // The sources window offers the account all the same.
+    auto *open = program.app->mainWindow().findChild<QWidget *>(QStringLiteral("Command2"));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    ASSERT_NE(program.app->sources(), nullptr);
+    EXPECT_NE(program.app->sources()->findChild<QAction *>(QStringLiteral("syncAccount")), nullptr);
+    EXPECT_FALSE(QFile::exists(syncStatePath()));
+}
+
+TEST_F(ApplicationSyncTest, AnAccountWhoseServerFailsLeavesEverySourceToTheFetch)
+{
+    ASSERT_TRUE(SyncAccountFile(program.database.path()).save({QStringLiteral("http://127.0.0.1:9/tt-rss/"), QStringLiteral("reader")}));
+    credentials.secrets.insert(SyncAccountFile::passwordKey(), QStringLiteral("secret"));
+
+    EXPECT_EQ(firstPass(), 3);
+    ASSERT_EQ(sync.logIns.size(), 1);
+    EXPECT_EQ(sync.logIns.first().second, QStringLiteral("secret"));
+    EXPECT_GT(sync.calls, 1);   // logged in, then asked for the feeds
+    EXPECT_TRUE(QFile::exists(syncStatePath()));
+}
+
+} // namespace
+} // namespace hyt::test
