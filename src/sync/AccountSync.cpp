@@ -24,6 +24,9 @@ struct AccountSync::Pass {
     Done done;
     QStringList carried;
     QHash<qint64, HeadlineStore::Target> targets;
+    // Each page's new unread rows, newest page first, told at the end.
+    QList<QList<NewItems::Row>> pages;
+    QHash<QString, int> sourceOrder;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
     bool gone() const { return alive.cancelled(); }
@@ -127,24 +130,31 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
         if (!source.updating())
             m_state->noteSourceChanged(source.address);
     }
-    QHash<QString, const SourceTable::Source *> byAddress;
-    for (const SourceTable::Source &source : here)
-        byAddress.insert(source.address, &source);
-    for (const SourcePlan::Pairing &both : plan.both) {
-        if (!known.contains(SyncState::KnownSource{both.address, both.feedId}))
-            m_state->noteKnownSource(both.address, both.feedId);
-        const SourceTable::Source *source = byAddress.value(both.address);
-        if (source && source->updating()) {
-            pass->carried.append(source->address);
-            pass->targets.insert(both.feedId, {source->id, source->name});
-        }
-    }
-    // Added here now: carried from the next pass, once their rows are read.
+    QList<SourcePlan::Pairing> carried = plan.both;
     for (const ServerFeed &feed : plan.addHere) {
         const QString name = feed.title.isEmpty() ? feed.address : feed.title;
         if (sources.add(name, feed.address, true) != SourceTable::Adding::Failed) {
             m_state->noteAddedSource(feed.address, feed.id);
             m_state->noteKnownSource(feed.address, feed.id);
+            carried.append({feed.address, feed.id});
+        }
+    }
+    for (const SourcePlan::Pairing &both : plan.both) {
+        if (!known.contains(SyncState::KnownSource{both.address, both.feedId}))
+            m_state->noteKnownSource(both.address, both.feedId);
+    }
+    // Read again: the sources added just now are carried by this pass already.
+    const QList<SourceTable::Source> now = plan.addHere.isEmpty() ? here : sources.all();
+    QHash<QString, const SourceTable::Source *> byAddress;
+    for (const SourceTable::Source &source : now) {
+        byAddress.insert(source.address, &source);
+        pass->sourceOrder.insert(source.id, int(pass->sourceOrder.size()));
+    }
+    for (const SourcePlan::Pairing &pairing : carried) {
+        const SourceTable::Source *source = byAddress.value(pairing.address);
+        if (source && source->updating()) {
+            pass->carried.append(source->address);
+            pass->targets.insert(pairing.feedId, {source->id, source->name});
         }
     }
 
@@ -215,9 +225,7 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
     };
     const CancelToken sync = m_alive;
     worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
-        for (const NewItems::Row &row : stored.rows)
-            m_services.newItems->append(row);
-        pass->found += int(stored.rows.size());
+        pass->pages.append(std::move(stored.rows));
         if (pass->gone())
             return;
         if (stored.locked || stored.failed)
@@ -238,9 +246,26 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
         qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
         pass->carried.clear();
     }
+    tellRows(*pass);
     Q_EMIT passSynced(failure);
     if (!pass->gone())
         pass->done({pass->carried, pass->found});
+}
+
+// What the walk stored goes to NewItems as a pass lists fetched items: source
+// by source in the pass's order, each source's oldest first.
+void AccountSync::tellRows(Pass &pass)
+{
+    QList<NewItems::Row> rows;
+    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page)
+        rows += *page;
+    pass.pages.clear();
+    std::stable_sort(rows.begin(), rows.end(), [&pass](const NewItems::Row &a, const NewItems::Row &b) {
+        return pass.sourceOrder.value(a[NewItems::SourceId]) < pass.sourceOrder.value(b[NewItems::SourceId]);
+    });
+    for (const NewItems::Row &row : rows)
+        m_services.newItems->append(row);
+    pass.found += int(rows.size());
 }
 
 void AccountSync::itemViewed(const QString &link)
@@ -272,6 +297,7 @@ void AccountSync::sendMarks()
         m_sending = false;
         if (!why.failed() && m_state)
             m_state->clearReadMarks(marks);
+        Q_EMIT marksAnswered(why);
         if (std::exchange(m_sendAgain, false) && !why.failed())
             sendMarks();
     });

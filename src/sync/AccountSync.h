@@ -66,6 +66,8 @@ public:
 
 Q_SIGNALS:
     void passSynced(const SyncFailure &failure);
+    // The server answered a sending of the queued read marks.
+    void marksAnswered(const SyncFailure &failure);
 
 private:
     struct Pass;
@@ -76,6 +78,7 @@ private:
     void walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at);
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
+    void tellRows(Pass &pass);
     void sendMarks();
 
     Services m_services;

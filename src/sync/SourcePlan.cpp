@@ -51,7 +51,7 @@ SourcePlan SourcePlan::of(const QList<ServerFeed> &feeds, const QList<SourceTabl
         if (knownByKey.contains(sourceKey)) {
             plan.forgetKnown.append(source.address);
             const auto it = addedChanged.constFind(sourceKey);
-            if (it != addedChanged.cend() && !*it && source.updating())
+            if (it != addedChanged.cend() && !*it)
                 plan.removeHere.append(source.address);
         } else if (!failedHere.contains(sourceKey)) {
             plan.subscribe.append(source.address);

@@ -21,7 +21,7 @@ namespace hyt {
 //   here), else added here, ticked, named by its title.
 // - A web source here only: when it was known on both sides it was
 //   unsubscribed there, and goes here only if the sync added it and it was
-//   never changed here (a source no longer ticked was changed); else it is
+//   never changed here; else it is
 //   subscribed there, unless that failed already in this run.
 // - Local files and sources whose subscription failed stay local.
 struct SourcePlan {
