@@ -118,6 +118,18 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
     const QList<SourceTable::Source> here = sources.all();
     const QList<SyncState::KnownSource> known = m_state->knownSources();
     const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), m_refused);
+    applyHere(*pass, plan, here, known);
+    subscribeThere(pass, plan);
+}
+
+// The plan's changes here, and what this pass carries. One commit in each
+// file, however many sources change.
+void AccountSync::applyHere(Pass &pass, const SourcePlan &plan, const QList<SourceTable::Source> &here,
+                            const QList<SyncState::KnownSource> &known)
+{
+    SourceTable sources(m_sources);
+    SyncState::Batch batch(*m_state);
+    DatabaseView::Transaction transaction(m_sources);
 
     for (const QString &address : plan.forgetKnown)
         m_state->forgetKnownSource(address);
@@ -131,9 +143,11 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
             m_state->noteSourceChanged(source.address);
     }
     QList<SourcePlan::Pairing> carried = plan.both;
-    for (const ServerFeed &feed : plan.addHere) {
-        const QString name = feed.title.isEmpty() ? feed.address : feed.title;
-        if (sources.add(name, feed.address, true) != SourceTable::Adding::Failed) {
+    QList<SourceTable::NewSource> adding;
+    for (const ServerFeed &feed : plan.addHere)
+        adding.append({feed.title.isEmpty() ? feed.address : feed.title, feed.address, true});
+    if (!adding.isEmpty() && sources.addAll(adding).ok) {
+        for (const ServerFeed &feed : plan.addHere) {
             m_state->noteAddedSource(feed.address, feed.id);
             m_state->noteKnownSource(feed.address, feed.id);
             carried.append({feed.address, feed.id});
@@ -143,21 +157,25 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
         if (!known.contains(SyncState::KnownSource{both.address, both.feedId}))
             m_state->noteKnownSource(both.address, both.feedId);
     }
+    transaction.commit();
     // Read again: the sources added just now are carried by this pass already.
     const QList<SourceTable::Source> now = plan.addHere.isEmpty() ? here : sources.all();
     QHash<QString, const SourceTable::Source *> byAddress;
     for (const SourceTable::Source &source : now) {
         byAddress.insert(source.address, &source);
-        pass->sourceOrder.insert(source.id, int(pass->sourceOrder.size()));
+        pass.sourceOrder.insert(source.id, int(pass.sourceOrder.size()));
     }
     for (const SourcePlan::Pairing &pairing : carried) {
         const SourceTable::Source *source = byAddress.value(pairing.address);
         if (source && source->updating()) {
-            pass->carried.append(source->address);
-            pass->targets.insert(pairing.feedId, {source->id, source->name});
+            pass.carried.append(source->address);
+            pass.targets.insert(pairing.feedId, {source->id, source->name});
         }
     }
+}
 
+void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const SourcePlan &plan)
+{
     const CancelToken sync = m_alive;
     auto settled = [this, sync, pass] {
         if (!sync.cancelled() && !pass->gone() && --pass->waiting == 0)

@@ -2,6 +2,7 @@
 
 #include "feeds/PassSupplier.h"
 #include "store/DatabaseView.h"
+#include "store/SourceTable.h"
 #include "sync/HeadlineStore.h"
 #include "sync/SyncService.h"
 #include "sync/SyncState.h"
@@ -20,6 +21,7 @@ namespace hyt {
 class CredentialStore;
 class FeedReader;
 class NewItems;
+struct SourcePlan;
 
 // The account the reader follows, for the whole run: at the start of each
 // update pass it logs in (once a pass at most), makes the sources here and
@@ -74,6 +76,9 @@ private:
 
     void loggedIn(const std::shared_ptr<Pass> &pass);
     void reconcile(const std::shared_ptr<Pass> &pass, const QList<ServerFeed> &feeds);
+    void applyHere(Pass &pass, const SourcePlan &plan, const QList<SourceTable::Source> &here,
+                   const QList<SyncState::KnownSource> &known);
+    void subscribeThere(const std::shared_ptr<Pass> &pass, const SourcePlan &plan);
     void walk(const std::shared_ptr<Pass> &pass);
     void walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at);
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);

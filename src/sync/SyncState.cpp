@@ -32,6 +32,17 @@ SyncState::SyncState(const QString &path)
 {
 }
 
+SyncState::Batch::Batch(SyncState &state) : m_state(state)
+{
+    m_open = state.m_open && QSqlDatabase::database(state.m_connection, false).transaction();
+}
+
+SyncState::Batch::~Batch()
+{
+    if (m_open && !QSqlDatabase::database(m_state.m_connection, false).commit())
+        QSqlDatabase::database(m_state.m_connection, false).rollback();
+}
+
 SyncState::~SyncState()
 {
     if (QSqlDatabase::contains(m_connection)) {

@@ -30,6 +30,22 @@ public:
         friend bool operator==(const AddedSource &, const AddedSource &) = default;
     };
 
+    // The simple changes made while it lives (notes on sources, read marks
+    // queued) go to disk in one commit when it ends: a pass over a thousand
+    // sources waits for the disk once. Calls that commit on their own
+    // (setAccount, pairPage, clearReadMarks) fail inside one.
+    class Batch {
+    public:
+        explicit Batch(SyncState &state);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        SyncState &m_state;
+        bool m_open = false;
+    };
+
     explicit SyncState(const QString &path);
     ~SyncState();
     SyncState(const SyncState &) = delete;
