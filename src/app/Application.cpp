@@ -176,8 +176,10 @@ void Application::showSources()
         services.fetchLog = &m_state.fetchLog();
         services.sync = m_platform.sync;
         services.credentials = m_platform.credentials;
-        if (m_sync)
+        if (m_sync) {
             services.syncAccountChanged = [this] { m_sync->reload(); };
+            services.lastSyncFailure = [this] { return m_sync->lastFailure(); };
+        }
         m_sources = new SourcesWindow(services, m_main.get());
         m_owned->follow(m_sources);
     }

@@ -8,6 +8,7 @@
 #include "sync/SyncState.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,19 @@ TEST_F(ApplicationSyncTest, AnAccountWhoseServerFailsLeavesEverySourceToTheFetch
     EXPECT_EQ(sync.logIns.first().second, QStringLiteral("secret"));
     EXPECT_GT(sync.calls, 1);   // logged in, then asked for the feeds
     EXPECT_TRUE(QFile::exists(syncStatePath()));
+
+    // The sync window, opened from the sources window, says why.
+    auto *open = program.app->mainWindow().findChild<QWidget *>(QStringLiteral("Command2"));
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    ASSERT_NE(program.app->sources(), nullptr);
+    auto *entry = program.app->sources()->findChild<QAction *>(QStringLiteral("syncAccount"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QWidget *window = program.app->sources()->findChild<QWidget *>(QStringLiteral("SyncWindow"));
+    ASSERT_NE(window, nullptr);
+    const QString status = window->findChild<QLabel *>(QStringLiteral("Status"))->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("上次同步没有完成，各源已直接更新。服务器拒绝了请求。"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("not faked"))) << status.toStdString();
 }
 
 } // namespace
