@@ -251,7 +251,26 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
         if (more && !empty)
             return walkPage(pass, next);
         m_state->finishWalk();
-        end(pass, {});
+        refreshReadMarks(pass);
+    });
+}
+
+// Items read elsewhere since they came here: the newest headlines' read state.
+void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
+{
+    const CancelToken sync = m_alive;
+    m_services.service->headlinesSince(0, 0, kPageSize, [this, sync, pass](const QList<Headline> &page, bool, const SyncFailure &why) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        // The pass's items are in; a refresh that fails is tried again next pass.
+        if (why.failed())
+            return end(pass, {});
+        FeedWorker &worker = m_services.reader->worker();
+        std::function<bool()> job = [&worker, itemsPath = m_services.databasePath, page] {
+            SyncState state(SyncState::pathBeside(itemsPath));
+            return state.open() && HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).markRead(page);
+        };
+        worker.run<bool>(sync, std::move(job), [this, pass](bool &) { end(pass, {}); });
     });
 }
 

@@ -28,7 +28,9 @@ struct SourcePlan;
 // the feeds there agree (SourcePlan), sends the read marks made here, and
 // walks the headlines the server fetched since the last pass, page by page,
 // into the items table and NewItems (HeadlineStore, on the feed worker). The
-// ticked sources the server carries are then not fetched by the pass.
+// ticked sources the server carries are then not fetched by the pass. Items
+// read elsewhere are marked viewed here when they are among the newest page
+// of the account's headlines.
 //
 // - No account file, nothing happens: no sync.db is made, nothing is asked.
 // - The password is read from the credential store at each pass, never kept.
@@ -82,6 +84,7 @@ private:
     void walk(const std::shared_ptr<Pass> &pass);
     void walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at);
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
+    void refreshReadMarks(const std::shared_ptr<Pass> &pass);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
     void tellRows(Pass &pass);
     void sendMarks();

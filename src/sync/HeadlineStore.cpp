@@ -13,6 +13,21 @@ QString HeadlineStore::dateText(const QDateTime &updated)
     return updated.isValid() ? updated.toString(Qt::RFC2822Date) : QString();
 }
 
+bool HeadlineStore::markRead(const QList<Headline> &page)
+{
+    ItemTable items(m_items);
+    DatabaseView::Transaction transaction(m_items);
+    if (transaction.busy())
+        return false;
+    for (const Headline &headline : page) {
+        if (headline.unread)
+            continue;
+        if (const std::optional<qint64> row = m_state.itemOf(headline.id))
+            items.markViewed(*row);
+    }
+    return transaction.commit();
+}
+
 HeadlineStore::Stored HeadlineStore::store(const QList<Headline> &page, const QHash<qint64, Target> &targets,
                                            const SyncState::Walk &walk)
 {

@@ -40,6 +40,9 @@ public:
     // walk's progress once this page is stored, recorded with its pairs.
     Stored store(const QList<Headline> &page, const QHash<qint64, Target> &targets, const SyncState::Walk &walk);
 
+    // Marks viewed the paired items of the headlines read on the server.
+    bool markRead(const QList<Headline> &page);
+
     // The text a stored item's date has: the form feeds give.
     static QString dateText(const QDateTime &updated);
 

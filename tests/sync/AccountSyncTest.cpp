@@ -251,6 +251,22 @@ TEST_F(AccountSyncTest, ForgettingTheSyncStateRebuildsThePairingWithoutAnotherRo
         EXPECT_TRUE(state.itemOf(id).has_value()) << id;
 }
 
+TEST_F(AccountSyncTest, AnItemReadThereIsViewedHereAfterTheNextPassAndUnreadAgainClearsNothing)
+{
+    const qint64 feed = server().addQuietFeed(QStringLiteral("别处"));
+    const QList<qint64> ids = server().insertEntries(feed, chineseTitles(QStringLiteral("别处"), 3));
+    pass();
+    const auto viewed = [&] { return db.joined(QStringLiteral("SELECT bt FROM newrss WHERE kk = 1 ORDER BY bt")); };
+    ASSERT_EQ(viewed(), QString());
+
+    markReadThere({ids[1]});
+    pass();
+    EXPECT_EQ(viewed(), QStringLiteral("别处第2条：「要闻」𠮷"));
+    server().sql(QStringLiteral("UPDATE ttrss_user_entries SET unread = true"));
+    pass();
+    EXPECT_EQ(viewed(), QStringLiteral("别处第2条：「要闻」𠮷"));
+}
+
 TEST_F(AccountSyncTest, AReadMarkGoesAtOnceOrWaitsInTheQueueThroughARestart)
 {
     const qint64 feed = server().addQuietFeed(QStringLiteral("已读"));
