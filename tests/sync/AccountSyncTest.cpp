@@ -1,4 +1,9 @@
+#include "feeds/FeedIngestion.h"
+#include "feeds/FeedReader.h"
 #include "feeds/UpdateCycle.h"
+#include "platform/NetworkFetcher.h"
+#include "store/DatabaseView.h"
+#include "support/TempDatabase.h"
 #include "platform/JsonPoster.h"
 #include "store/SyncAccountFile.h"
 #include "support/FakeCredentialStore.h"
@@ -41,6 +46,50 @@ public:
 
 private:
     JsonPoster &m_real;
+};
+
+// A whole reader of its own, in a data folder of its own, following the account.
+struct Reader {
+    Reader(const QString &server, JsonPoster &poster) : service(poster)
+    {
+        db.exec(QStringLiteral("DELETE FROM rssid"));
+        items.setDatabaseName(db.path());
+        items.setRecordSource(QStringLiteral("newrss"));
+        sources.setDatabaseName(db.path());
+        sources.setRecordSource(QStringLiteral("rssid"));
+        cycle.resetSharedState();
+        SyncAccountFile(db.path()).save({server, QString::fromLatin1(TtRssServer::kUser)});
+        credentials.secrets.insert(SyncAccountFile::passwordKey(), QString::fromLatin1(TtRssServer::kPassword));
+        AccountSync::Services services;
+        services.service = &service;
+        services.credentials = &credentials;
+        services.reader = &reader;
+        services.newItems = &newItems;
+        services.databasePath = db.path();
+        sync = std::make_unique<AccountSync>(services);
+        cycle.setSupplier(sync.get());
+    }
+    ~Reader() { cycle.setSupplier(nullptr); }
+    void pass()
+    {
+        cycle.popupClosed();
+        QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+        cycle.onTimer3();
+        EXPECT_TRUE(test::waitUntil([&] { return finished.size() == 1; }, 60s));
+    }
+    QString sources_() { return db.joined(QStringLiteral("SELECT bt FROM rssid ORDER BY bt")); }
+
+    test::TempDatabase db;
+    DatabaseView items;
+    DatabaseView sources;
+    NewItems newItems;
+    NetworkFetcher fetcher;
+    FeedReader reader{fetcher};
+    FeedIngestion ingestion{reader, items, newItems};
+    UpdateCycle cycle{ingestion, sources, newItems};
+    TtRssService service;
+    test::FakeCredentialStore credentials;
+    std::unique_ptr<AccountSync> sync;
 };
 
 // Update passes of a reader whose account is on a private Tiny Tiny RSS,
@@ -300,6 +349,48 @@ TEST_F(AccountSyncTest, AReadMarkGoesAtOnceOrWaitsInTheQueueThroughARestart)
     EXPECT_FALSE(unreadThere(ids[1]));
     EXPECT_TRUE(unreadThere(ids[2]));
     EXPECT_TRUE(queued().isEmpty());
+}
+
+TEST_F(AccountSyncTest, TwoReadersOnOneAccountFollowEachOtherWithoutDoubles)
+{
+    test::LoopbackHttpServer::Response rss;
+    rss.body = test::rssDocument({{QStringLiteral("两地同读：第一条"), QStringLiteral("http://feeds.test/both/1"), QStringLiteral("Mon, 04 Jan 2027 08:00:00 GMT"), {}},
+                                  {QStringLiteral("两地同读：第二条"), QStringLiteral("http://feeds.test/both/2"), QStringLiteral("Mon, 04 Jan 2027 09:00:00 GMT"), {}}});
+    rss.headers = {{"Content-Type", "application/rss+xml"}};
+    server().feeds().setResponse(QStringLiteral("/both.xml"), rss);
+    Reader a(server().address(), poster);
+    Reader b(server().address(), poster);
+    a.db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('两地', 'http://feeds.test/both.xml', -1, 0)"));
+
+    // Added in A: subscribed there by A's pass, the server fetches it, B's pass brings it.
+    a.pass();
+    server().updateFeeds();
+    b.pass();
+    EXPECT_EQ(b.sources_(), QStringLiteral("测试频道"));   // named by the server's title for it
+    EXPECT_EQ(b.db.scalar(QStringLiteral("SELECT COUNT(*) FROM newrss")).toInt(), 2);
+
+    // Opened in B: viewed in A after A's next pass.
+    b.sync->itemViewed(QStringLiteral("http://feeds.test/both/1"));
+    EXPECT_TRUE(test::waitUntil([&] { return server().sql(QStringLiteral("SELECT COUNT(*) FROM ttrss_user_entries WHERE unread = false")).trimmed() == u'1'; }, 20s));
+    a.pass();
+    EXPECT_EQ(a.db.joined(QStringLiteral("SELECT bt FROM newrss WHERE kk = 1")), QStringLiteral("两地同读：第一条"));
+
+    for (int i = 0; i < 10; ++i) {
+        a.pass();
+        b.pass();
+    }
+    for (Reader *reader : {&a, &b}) {
+        EXPECT_EQ(reader->db.scalar(QStringLiteral("SELECT COUNT(*) FROM newrss")).toInt(), 2);
+        EXPECT_EQ(reader->db.scalar(QStringLiteral("SELECT COUNT(*) FROM rssid")).toInt(), 1);
+    }
+    EXPECT_EQ(serverFeeds(), QStringList{QStringLiteral("http://feeds.test/both.xml")});
+
+    // Deleted in A: unsubscribed by A's pass, gone from B after B's.
+    a.db.exec(QStringLiteral("DELETE FROM rssid"));
+    a.pass();
+    b.pass();
+    EXPECT_EQ(b.sources_(), QString());
+    EXPECT_TRUE(serverFeeds().isEmpty());
 }
 
 } // namespace
