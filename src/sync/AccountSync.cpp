@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 namespace hyt {
@@ -293,16 +294,23 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
 // by source in the pass's order, each source's oldest first.
 void AccountSync::tellRows(Pass &pass)
 {
-    QList<NewItems::Row> rows;
-    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page)
-        rows += *page;
+    // One bucket a source, filled oldest page first: linear, however many.
+    std::vector<QList<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
+    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page) {
+        for (const NewItems::Row &row : *page) {
+            const int order = pass.sourceOrder.value(row[NewItems::SourceId], int(bySource.size()) - 1);
+            bySource[std::size_t(order)].append(row);
+        }
+    }
     pass.pages.clear();
-    std::stable_sort(rows.begin(), rows.end(), [&pass](const NewItems::Row &a, const NewItems::Row &b) {
-        return pass.sourceOrder.value(a[NewItems::SourceId]) < pass.sourceOrder.value(b[NewItems::SourceId]);
-    });
-    for (const NewItems::Row &row : rows)
-        m_services.newItems->append(row);
-    pass.found += int(rows.size());
+    for (const QList<NewItems::Row> &rows : bySource) {
+        for (const NewItems::Row &row : rows) {
+            // A full table takes no more; the items are stored all the same.
+            if (!m_services.newItems->append(row))
+                return;
+            ++pass.found;
+        }
+    }
 }
 
 void AccountSync::itemViewed(const QString &link)

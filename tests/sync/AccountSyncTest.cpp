@@ -279,6 +279,21 @@ TEST_F(AccountSyncTest, AWrongPasswordCostsOneLoginAPassAndSaysSo)
     EXPECT_EQ(storedCount(), 2);
 }
 
+TEST_F(AccountSyncTest, AnExpiredSessionCostsOneFreshLoginAndThePassGoesThrough)
+{
+    const qint64 feed = server().addQuietFeed(QStringLiteral("会话"));
+    server().insertEntries(feed, chineseTitles(QStringLiteral("会话"), 3));
+    pass();
+    server().endSessions();
+    server().insertEntries(feed, {QStringLiteral("会话过期之后")});
+    int logins = 0;
+    poster.beforePost = [&](const QByteArray &json) { logins += json.contains("\"login\""); };
+
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(sync->lastFailure().kind, SyncFailure::Kind::None);
+}
+
 TEST_F(AccountSyncTest, ForgettingTheSyncStateRebuildsThePairingWithoutAnotherRow)
 {
     const qint64 feed = server().addQuietFeed(QStringLiteral("配对"));
