@@ -48,6 +48,15 @@ AccountSync::~AccountSync()
 
 void AccountSync::reload()
 {
+    // What the old account's calls bring is dropped; a pass under way ends
+    // now with what it stored, its sources fetched.
+    m_alive.cancel();
+    m_alive = CancelToken();
+    m_sending = false;
+    if (const std::shared_ptr<Pass> pass = m_current.lock(); pass && !pass->gone()) {
+        pass->carried.clear();
+        QTimer::singleShot(0, this, [this, pass] { end(pass, {}); });
+    }
     m_loggedIn = false;
     m_refused.clear();
     m_account.reset();
@@ -69,6 +78,7 @@ void AccountSync::supply(const CancelToken &alive, Done done)
     auto pass = std::make_shared<Pass>();
     pass->alive = alive;
     pass->done = std::move(done);
+    m_current = pass;
     if (!m_account || !m_state || !m_state->isOpen()) {
         QTimer::singleShot(0, this, [pass] {
             if (!pass->gone())
@@ -277,6 +287,9 @@ void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
 
 void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
 {
+    // Ended already (by a reload).
+    if (!pass->done)
+        return;
     m_lastFailure = failure;
     if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
         m_loggedIn = false;
@@ -286,8 +299,9 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
     }
     tellRows(*pass);
     Q_EMIT passSynced(failure);
+    const Done done = std::exchange(pass->done, nullptr);
     if (!pass->gone())
-        pass->done({pass->carried, pass->found});
+        done({pass->carried, pass->found});
 }
 
 // What the walk stored goes to NewItems as a pass lists fetched items: source

@@ -33,7 +33,10 @@ struct SourcePlan;
 // of the account's headlines.
 //
 // - No account file, nothing happens: no sync.db is made, nothing is asked.
-// - The password is read from the credential store at each pass, never kept.
+// - The password is read from the credential store when a login is due; only
+//   the service keeps it, to log in again when a session expires.
+// - reload() (the account saved or forgotten) ends a pass under way at once:
+//   its sources are fetched, what it stored stays.
 // - Any failure (no password, login refused, the server unreachable or
 //   answering badly, mid-walk too) leaves every source to the fetch: nothing
 //   is carried. A walk cut off goes on where it stopped at the next pass.
@@ -100,6 +103,7 @@ private:
     // Sources whose subscription the server refused in this run: not asked again.
     QSet<QString> m_refused;
     SyncFailure m_lastFailure;
+    std::weak_ptr<Pass> m_current;
     CancelToken m_alive;
 };
 

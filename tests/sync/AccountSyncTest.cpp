@@ -294,6 +294,24 @@ TEST_F(AccountSyncTest, AnExpiredSessionCostsOneFreshLoginAndThePassGoesThrough)
     EXPECT_EQ(sync->lastFailure().kind, SyncFailure::Kind::None);
 }
 
+TEST_F(AccountSyncTest, TheAccountForgottenDuringAPassEndsItsSyncAndThePassFetches)
+{
+    const QString local = serve(QStringLiteral("/local.xml"), test::rssDocumentOf(QStringLiteral("本地"), 2));
+    db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('本地', '%1', -1, 0)").arg(local));
+    cycle.popupClosed();
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    poster.beforePost = [&](const QByteArray &json) {
+        if (json.contains("getFeeds")) {
+            SyncAccountFile(db.path()).forget();
+            sync->reload();
+        }
+    };
+    cycle.onTimer3();
+    EXPECT_TRUE(test::waitUntil([&] { return finished.size() == 1; }, 60s));
+    EXPECT_EQ(newItems.count(), 2);
+    EXPECT_FALSE(sync->hasAccount());
+}
+
 TEST_F(AccountSyncTest, ForgettingTheSyncStateRebuildsThePairingWithoutAnotherRow)
 {
     const qint64 feed = server().addQuietFeed(QStringLiteral("配对"));
