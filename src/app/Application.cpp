@@ -79,6 +79,10 @@ void Application::setUpSync()
     services.databasePath = m_platform.databasePath;
     m_sync = std::make_unique<AccountSync>(services);
     m_state.cycle().setSupplier(m_sync.get());
+    connect(m_sync.get(), &AccountSync::sourcesChanged, this, [this] {
+        if (m_sources)
+            m_sources->FillSourceList();
+    });
 }
 
 // In the order Exit closes them: popup, history, about box, sources.

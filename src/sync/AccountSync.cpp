@@ -130,6 +130,8 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
     const QList<SyncState::KnownSource> known = m_state->knownSources();
     const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), m_refused);
     applyHere(*pass, plan, here, known);
+    if (!plan.addHere.isEmpty() || !plan.removeHere.isEmpty())
+        Q_EMIT sourcesChanged();
     subscribeThere(pass, plan);
 }
 

@@ -73,6 +73,8 @@ public:
 
 Q_SIGNALS:
     void passSynced(const SyncFailure &failure);
+    // A pass added or removed sources here.
+    void sourcesChanged();
     // The server answered a sending of the queued read marks.
     void marksAnswered(const SyncFailure &failure);
 

@@ -85,5 +85,27 @@ TEST_F(ApplicationSyncTest, AnAccountWhoseServerFailsLeavesEverySourceToTheFetch
     EXPECT_TRUE(status.contains(QStringLiteral("not faked"))) << status.toStdString();
 }
 
+TEST_F(ApplicationSyncTest, TheOpenSourcesWindowListsWhatThePassAddedFromTheServer)
+{
+    ASSERT_TRUE(SyncAccountFile(program.database.path()).save({QStringLiteral("http://127.0.0.1:9/tt-rss/"), QStringLiteral("reader")}));
+    credentials.secrets.insert(SyncAccountFile::passwordKey(), QStringLiteral("secret"));
+    sync.serverFeeds = QList<ServerFeed>{{5, QStringLiteral("服务器上的"), QStringLiteral("http://feeds.example/there.xml")}};
+    program.make().start();
+    auto *open = program.app->mainWindow().findChild<QWidget *>(QStringLiteral("Command2"));
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    auto *list = program.app->sources()->findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    UpdateCycle &cycle = program.app->state().cycle();
+    QSignalSpy passes(&cycle, &UpdateCycle::passFinished);
+    cycle.onTimer3();
+    ASSERT_TRUE(waitUntil([&] { return passes.size() == 1; }, 20s));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    EXPECT_TRUE(names.contains(QStringLiteral("服务器上的"))) << names.join(u',').toStdString();
+}
+
 } // namespace
 } // namespace hyt::test
