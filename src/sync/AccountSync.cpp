@@ -18,7 +18,9 @@
 
 namespace hyt {
 
-Q_LOGGING_CATEGORY(hytSync, "hyt.sync", QtWarningMsg)
+// Sync failures, as the feeds' are: off unless QT_LOGGING_RULES="hyt.sync=true".
+// The server's words only, never the password.
+Q_LOGGING_CATEGORY(hytSync, "hyt.sync", QtCriticalMsg)
 
 struct AccountSync::Pass {
     CancelToken alive;
@@ -195,10 +197,18 @@ void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const Source
             walk(pass);
     };
     pass->waiting = 1 + int(plan.unsubscribe.size() + plan.subscribe.size());
-    for (const qint64 feedId : plan.unsubscribe)
-        m_services.service->unsubscribe(feedId, [settled](const SyncFailure &) { settled(); });
+    // An unsubscription that fails is asked again next pass: the feed is still known.
+    for (const SourcePlan::Pairing &gone : plan.unsubscribe) {
+        m_services.service->unsubscribe(gone.feedId, [this, sync, address = gone.address, settled](const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            if (!why.failed())
+                m_state->forgetKnownSource(address);
+            settled();
+        });
+    }
     for (const QString &address : plan.subscribe) {
-        m_services.service->subscribe(SourcePlan::serverAddress(address), [this, sync, address, settled](qint64 feedId, const SyncFailure &why) {
+        const auto subscribed = [this, sync, address, settled](qint64 feedId, const SyncFailure &why) {
             if (sync.cancelled())
                 return;
             // The server's reason stays in the log; the source stays local for this run.
@@ -210,7 +220,8 @@ void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const Source
                 m_state->noteKnownSource(address, feedId);
             }
             settled();
-        });
+        };
+        m_services.service->subscribe(SourcePlan::serverAddress(address), subscribed);
     }
     settled();
 }

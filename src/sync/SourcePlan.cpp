@@ -24,10 +24,10 @@ SourcePlan SourcePlan::of(const QList<ServerFeed> &feeds, const QList<SourceTabl
     for (const SourceTable::Source &source : here)
         hereByKey.insert(key(source.address), &source);
     QHash<QString, qint64> knownByKey;
-    QSet<qint64> knownFeeds;
+    QHash<qint64, QString> knownFeeds;
     for (const SyncState::KnownSource &source : known) {
         knownByKey.insert(key(source.address), source.serverFeedId);
-        knownFeeds.insert(source.serverFeedId);
+        knownFeeds.insert(source.serverFeedId, source.address);
     }
     QHash<QString, bool> addedChanged;
     for (const SyncState::AddedSource &source : added)
@@ -40,7 +40,7 @@ SourcePlan SourcePlan::of(const QList<ServerFeed> &feeds, const QList<SourceTabl
         if (const auto it = hereByKey.constFind(feedKey); it != hereByKey.cend())
             plan.both.append({(*it)->address, feed.id});
         else if (knownFeeds.contains(feed.id))
-            plan.unsubscribe.append(feed.id);
+            plan.unsubscribe.append({knownFeeds.value(feed.id), feed.id});
         else
             plan.addHere.append(feed);
     }
@@ -57,9 +57,13 @@ SourcePlan SourcePlan::of(const QList<ServerFeed> &feeds, const QList<SourceTabl
             plan.subscribe.append(source.address);
         }
     }
-    // A known source gone from here: its feed is unsubscribed above; forget it too.
+    // A known source gone from both sides is forgotten; one whose feed is
+    // still there waits for its unsubscription.
+    QSet<qint64> unsubscribing;
+    for (const Pairing &pairing : plan.unsubscribe)
+        unsubscribing.insert(pairing.feedId);
     for (const SyncState::KnownSource &source : known) {
-        if (!hereByKey.contains(key(source.address)))
+        if (!hereByKey.contains(key(source.address)) && !unsubscribing.contains(source.serverFeedId))
             plan.forgetKnown.append(source.address);
     }
     return plan;

@@ -34,9 +34,10 @@ struct SourcePlan {
     QList<Pairing> both;
     QList<ServerFeed> addHere;
     QList<QString> removeHere;
-    // Known on both sides once, gone from one now.
+    // Known on both sides once, gone from both now or from there.
     QList<QString> forgetKnown;
-    QList<qint64> unsubscribe;
+    // Deleted here; forgotten as known once the server said yes.
+    QList<Pairing> unsubscribe;
     // Stored addresses here; each is subscribed by its request address.
     QList<QString> subscribe;
 

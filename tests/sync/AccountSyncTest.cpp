@@ -237,6 +237,30 @@ TEST_F(AccountSyncTest, SourcesGoBothWaysAndOnlyAnUntouchedAddedOneFollowsAnUnsu
     EXPECT_FALSE(serverFeeds().contains(here));
 }
 
+TEST_F(AccountSyncTest, AnUnsubscriptionCutOffIsAskedAgainAndTheSourceComesNotBack)
+{
+    const QString here = QStringLiteral("http://feeds.test/gone.xml");
+    test::LoopbackHttpServer::Response rss;
+    rss.body = test::rssDocumentOf(QStringLiteral("去"), 1);
+    server().feeds().setResponse(QStringLiteral("/gone.xml"), rss);
+    db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('要删的', '%1', -1, 0)").arg(here));
+    pass();
+    ASSERT_EQ(serverFeeds(), QStringList{here});
+
+    db.exec(QStringLiteral("DELETE FROM rssid"));
+    poster.beforePost = [&](const QByteArray &json) {
+        if (json.contains("unsubscribeFeed"))
+            server().stopWeb();
+    };
+    pass();
+    poster.beforePost = nullptr;
+    server().restartWeb();
+    pass();
+    pass();
+    EXPECT_TRUE(serverFeeds().isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM rssid")).toInt(), 0);
+}
+
 TEST_F(AccountSyncTest, AServerStoppedMidWalkLeavesThePassToTheFetchAndTheNextPassResumesWithoutDoubles)
 {
     const qint64 feed = server().addQuietFeed(QStringLiteral("长篇"));

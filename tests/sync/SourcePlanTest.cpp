@@ -54,12 +54,14 @@ TEST(SourcePlanTest, WhatOneSideLostSinceBothHadItDecidesEachWay)
                                            known, byTheSync, {SourcePlan::key(refused)});
 
     EXPECT_EQ(plan.removeHere, QList<QString>{added});
-    EXPECT_EQ(plan.unsubscribe, QList<qint64>{4});
+    ASSERT_EQ(plan.unsubscribe.size(), 1);
+    EXPECT_EQ(plan.unsubscribe.first().feedId, 4);
+    EXPECT_EQ(plan.unsubscribe.first().address, deletedHere);
     EXPECT_EQ(plan.subscribe, QList<QString>{fresh});
     EXPECT_TRUE(plan.addHere.isEmpty());
     QStringList forgotten(plan.forgetKnown.begin(), plan.forgetKnown.end());
     forgotten.sort();
-    QStringList expected{mine, added, changed, deletedHere};
+    QStringList expected{mine, added, changed};   // deletedHere once the server said yes
     expected.sort();
     EXPECT_EQ(forgotten, expected);
 }
