@@ -11,6 +11,7 @@
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
+#include "sync/AccountSync.h"
 #include "views/AboutBox.h"
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
@@ -24,6 +25,7 @@ Application::Application(const Platform &platform, QObject *parent)
     , m_state(m_reader, platform.databasePath)
 {
     WindowPositionCheck::install();
+    setUpSync();
     MainWindow::Services services;
     services.state = &m_state;
     services.settings = m_platform.settings;
@@ -31,6 +33,8 @@ Application::Application(const Platform &platform, QObject *parent)
     services.tray = m_platform.tray;
     services.browser = m_platform.browser;
     services.others = this;
+    if (m_sync)
+        services.itemViewed = [this](const QString &link) { m_sync->itemViewed(link); };
     m_main = std::make_unique<MainWindow>(services);
     m_owned = new OwnedWindows(m_main.get());
     // Any failed navigation in the banner pane shows the program's own page instead.
@@ -47,6 +51,26 @@ Application::~Application()
 {
     for (QWidget *window : otherWindows())
         delete window;
+    m_state.cycle().setSupplier(nullptr);
+}
+
+// With no account file the sync asks nothing and makes no file of its own.
+void Application::setUpSync()
+{
+    if (!m_platform.sync || !m_platform.credentials)
+        return;
+    AccountSync::Services services;
+    services.service = m_platform.sync;
+    services.credentials = m_platform.credentials;
+    services.reader = &m_reader;
+    services.newItems = &m_state.newItems();
+    services.databasePath = m_platform.databasePath;
+    m_sync = std::make_unique<AccountSync>(services);
+    m_state.cycle().setSupplier(m_sync.get());
+    connect(m_sync.get(), &AccountSync::sourcesChanged, this, [this] {
+        if (m_sources)
+            m_sources->FillSourceList();
+    });
 }
 
 // In the order Exit closes them: popup, history, about box, sources.
@@ -143,6 +167,12 @@ void Application::showSources()
         services.files = m_platform.files;
         services.fetchLog = &m_state.fetchLog();
         services.imports = &m_state.opmlImports();
+        services.sync = m_platform.sync;
+        services.credentials = m_platform.credentials;
+        if (m_sync) {
+            services.syncAccountChanged = [this] { m_sync->reload(); };
+            services.lastSyncFailure = [this] { return m_sync->lastFailure(); };
+        }
         m_sources = new SourcesWindow(services, m_main.get());
         m_owned->follow(m_sources);
     }

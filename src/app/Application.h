@@ -16,9 +16,11 @@
 namespace hyt {
 
 class AboutBox;
+class AccountSync;
 class Autostart;
 class BannerFallback;
 class BrowserPane;
+class CredentialStore;
 class Fetcher;
 class FileDialogs;
 class HistoryWindow;
@@ -28,6 +30,7 @@ class MessageBoxes;
 class OwnedWindows;
 class Shell;
 class SourcesWindow;
+class SyncService;
 class Tray;
 
 // Owns the reader's state and the program's windows, and wires them together.
@@ -45,6 +48,9 @@ public:
         Autostart *autostart = nullptr;
         MessageBoxes *boxes = nullptr;
         FileDialogs *files = nullptr;
+        // The sync account's service and the password's store: without both, no sync.
+        SyncService *sync = nullptr;
+        CredentialStore *credentials = nullptr;
         QString executablePath;     // the program file, for the logon entry
         QString dataFolder;         // the folder of the reader's files: the address list
         QString databasePath;
@@ -64,6 +70,8 @@ public:
 
     MainWindow &mainWindow() { return *m_main; }
     ReaderState &state() { return m_state; }
+    // The account the reader follows; null without the sync's platform pieces.
+    AccountSync *accountSync() const { return m_sync.get(); }
     // The other windows while they are open, else null.
     QWidget *popup() const;
     QWidget *history() const;
@@ -88,6 +96,7 @@ private:
     void OpenLink(const QString &link) override;
     void MarkItemRead(const QString &link) override;
 
+    void setUpSync();
     void end();
     void showMainWindow();
     void offerSource(const QString &address);
@@ -96,6 +105,7 @@ private:
     Platform m_platform;
     FeedReader m_reader;
     ReaderState m_state;
+    std::unique_ptr<AccountSync> m_sync;
     PromotionLists m_promotions;
     std::unique_ptr<MainWindow> m_main;
     BannerFallback *m_banner = nullptr;

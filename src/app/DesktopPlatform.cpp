@@ -65,6 +65,8 @@ Application::Platform DesktopPlatform::pieces() const
     platform.autostart = m_autostart.get();
     platform.boxes = &self->m_boxes;
     platform.files = &self->m_files;
+    platform.sync = &self->m_sync;
+    platform.credentials = &self->m_credentials;
     platform.executablePath = QCoreApplication::applicationFilePath();
     platform.dataFolder = m_location.folder();
     platform.databasePath = m_location.databasePath();

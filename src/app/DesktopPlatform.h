@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/Application.h"
+#include "platform/KeychainCredentialStore.h"
 #include "platform/LinkOpener.h"
 #include "platform/NetworkFetcher.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtShell.h"
+#include "platform/SessionCredentialStore.h"
 #include "store/ProgramSettings.h"
 #include "store/StoreLocation.h"
+#include "sync/TtRssService.h"
 
 #include <memory>
 
@@ -37,6 +40,11 @@ private:
     LinkOpener m_links{m_shell};
     QtMessageBoxes m_boxes;
     QtFileDialogs m_files;
+    // The sync account's pieces: the password where the system keeps secrets
+    // (else for this run), the server over the program's own fetcher.
+    KeychainCredentialStore m_keychain{QStringLiteral("hongyuetai")};
+    SessionCredentialStore m_credentials{m_keychain};
+    TtRssService m_sync{m_fetcher};
     std::unique_ptr<Autostart> m_autostart;
     std::unique_ptr<QtTray> m_tray;
     std::unique_ptr<BrowserPane> m_browser;

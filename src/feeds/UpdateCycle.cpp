@@ -3,9 +3,12 @@
 #include "feeds/CollectingPass.h"
 #include "feeds/FeedIngestion.h"
 #include "feeds/NewItems.h"
+#include "feeds/PassSupplier.h"
 #include "feeds/SourceFetchLog.h"
 #include "store/DatabaseView.h"
 #include "store/SourceTable.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +30,9 @@ struct UpdateCycle::Pass {
     std::size_t stored = 0;
     int found = 0;
     void (UpdateCycle::*after)(bool) = nullptr;
+    // Cancelled with the pass: a supplier's answer then finds no one.
+    CancelToken alive;
+    ~Pass() { alive.cancel(); }
 };
 
 UpdateCycle::UpdateCycle(FeedIngestion &ingestion, DatabaseView &sources, NewItems &newItems, QObject *parent)
@@ -146,10 +152,28 @@ void UpdateCycle::runPass(void (UpdateCycle::*after)(bool))
 {
     m_pass = std::make_unique<Pass>();
     m_pass->after = after;
+    if (!m_supplier) {
+        collect({});
+        return;
+    }
+    Pass *pass = m_pass.get();
+    m_supplier->supply(pass->alive, [this, pass](const PassSupplier::Supplied &supplied) {
+        if (m_pass.get() != pass)
+            return;
+        pass->found += supplied.found;
+        collect(supplied.carried);
+    });
+}
+
+void UpdateCycle::collect(const QStringList &carried)
+{
     // Re-read the sources so that ones added or ticked since the last pass take part.
+    const QSet<QString> notFetched(carried.begin(), carried.end());
     std::vector<CollectingPass::Source> sources;
-    for (const SourceTable::Source &marked : SourceTable(m_sources).marked())
-        sources.push_back({marked.address, marked.id, marked.name});
+    for (const SourceTable::Source &marked : SourceTable(m_sources).marked()) {
+        if (!notFetched.contains(marked.address))
+            sources.push_back({marked.address, marked.id, marked.name});
+    }
     if (sources.empty()) {
         finishPass();
         return;

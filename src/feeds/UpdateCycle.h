@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -13,6 +14,7 @@ class DatabaseView;
 class FeedIngestion;
 struct FeedRead;
 class NewItems;
+class PassSupplier;
 class SourceFetchLog;
 
 // The background update cycle: a first pass ten seconds after start, then a
@@ -46,6 +48,9 @@ public:
     void resetSharedState();
     // Where each source's fetch in a pass is recorded; none when null.
     void setFetchLog(SourceFetchLog *log) { m_fetchLog = log; }
+    // What brings some sources' items before each pass fetches the rest;
+    // none when null. It must outlive the cycle or be unset first.
+    void setSupplier(PassSupplier *supplier) { m_supplier = supplier; }
     // Switches Timer3 on: the first pass follows ten seconds later.
     void start();
 
@@ -81,6 +86,7 @@ private:
     struct Pass;
 
     void runPass(void (UpdateCycle::*after)(bool found));
+    void collect(const QStringList &carried);
     void startLoads();
     void sourceStored(const QString &address, const FeedRead &read, int itemsRead, int found);
     void record(const QString &address, const FeedRead &read, int itemsRead, int found);
@@ -94,6 +100,7 @@ private:
     DatabaseView &m_sources;
     NewItems &m_newItems;
     SourceFetchLog *m_fetchLog = nullptr;
+    PassSupplier *m_supplier = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer2;

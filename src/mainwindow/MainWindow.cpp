@@ -330,6 +330,8 @@ void MainWindow::OpenLink(const QString &link)
 void MainWindow::MarkItemRead(const QString &link)
 {
     ItemTable(m_state.items()).markViewed(link);
+    if (m_services.itemViewed)
+        m_services.itemViewed(link);
 }
 
 void MainWindow::OpenSite(const QString &link)

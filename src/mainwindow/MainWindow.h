@@ -41,6 +41,8 @@ public:
         Tray *tray = nullptr;
         BrowserPane *browser = nullptr;
         OtherWindows *others = nullptr;
+        // After an item was marked viewed here, with its link.
+        std::function<void(const QString &link)> itemViewed;
     };
 
     // Design size of the inner area, in pixels (12885 by 8760 twips).

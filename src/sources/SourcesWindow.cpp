@@ -335,6 +335,8 @@ void SourcesWindow::openSync()
         if (!m_owned)
             m_owned = new OwnedWindows(this);
         m_owned->follow(m_syncWindow);
+        if (m_services.lastSyncFailure)
+            m_syncWindow->tellLastPass(m_services.lastSyncFailure());
     }
     OwnedWindows::bringUp(m_syncWindow);
 }

@@ -6,6 +6,7 @@
 #include "store/ProgramSettings.h"
 #include "store/SettingsTable.h"
 #include "store/SourceTable.h"
+#include "sync/SyncService.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -64,6 +65,8 @@ public:
         CredentialStore *credentials = nullptr;
         // The sync account was saved or forgotten.
         std::function<void()> syncAccountChanged;
+        // How the last pass's sync went, for the sync window to tell.
+        std::function<SyncFailure()> lastSyncFailure;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).

@@ -276,6 +276,12 @@ void SyncWindow::setBusy()
     m_cancel->setEnabled(!m_storing);
 }
 
+void SyncWindow::tellLastPass(const SyncFailure &failure)
+{
+    if (failure.failed())
+        tell(QStringLiteral("上次同步没有完成，各源已直接更新。") + SyncFailureText::of(failure));
+}
+
 void SyncWindow::tell(const QString &text, bool failed)
 {
     Looks::setTextColour(m_status, failed ? Looks::kDarkRed : Looks::kNavy);

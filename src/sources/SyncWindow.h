@@ -31,6 +31,9 @@ public:
     SyncWindow(SyncService &sync, CredentialStore &credentials, const SyncAccountFile &accountFile,
                MessageBoxes *boxes, QWidget *parent = nullptr);
 
+    // Says why the last update pass's sync did not go through; nothing when it did.
+    void tellLastPass(const SyncFailure &failure);
+
     // Closes unless a password is on its way into the store or out of it.
     void reject() override;
 

@@ -22,6 +22,7 @@ const char *const kTables[] = {
     "CREATE TABLE IF NOT EXISTS queued_read_marks (headline_id INTEGER PRIMARY KEY, queued INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS added_sources (address TEXT PRIMARY KEY, server_feed_id INTEGER NOT NULL,"
     " changed_here INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS known_sources (address TEXT PRIMARY KEY, server_feed_id INTEGER NOT NULL)",
 };
 
 } // namespace
@@ -29,6 +30,17 @@ const char *const kTables[] = {
 SyncState::SyncState(const QString &path)
     : m_path(path), m_connection(QStringLiteral("sync-state-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+}
+
+SyncState::Batch::Batch(SyncState &state) : m_state(state)
+{
+    m_open = state.m_open && QSqlDatabase::database(state.m_connection, false).transaction();
+}
+
+SyncState::Batch::~Batch()
+{
+    if (m_open && !QSqlDatabase::database(m_state.m_connection, false).commit())
+        QSqlDatabase::database(m_state.m_connection, false).rollback();
 }
 
 SyncState::~SyncState()
@@ -117,7 +129,7 @@ bool SyncState::setAccount(const SyncAccount &account)
 bool SyncState::forgetAll()
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    for (const char *table : {"account", "paired_items", "queued_read_marks", "added_sources"}) {
+    for (const char *table : {"account", "paired_items", "queued_read_marks", "added_sources", "known_sources"}) {
         if (!query.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
             return false;
     }
@@ -180,6 +192,23 @@ bool SyncState::pair(qint64 itemRowId, qint64 headlineId)
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(query, QStringLiteral("INSERT OR REPLACE INTO paired_items (item_rowid, headline_id) VALUES (?, ?)"),
                {itemRowId, headlineId});
+}
+
+bool SyncState::pairPage(const QList<std::pair<qint64, qint64>> &pairs, const Walk &walk)
+{
+    if (!m_open)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    bool done = true;
+    for (const auto &[itemRowId, headlineId] : pairs) {
+        done = done && run(query, QStringLiteral("INSERT OR IGNORE INTO paired_items (item_rowid, headline_id) VALUES (?, ?)"),
+                           {itemRowId, headlineId});
+    }
+    done = done && run(query, QStringLiteral("UPDATE account SET walk_skip = ?, walk_highest_id = ?"), {walk.skip, walk.highestId});
+    return done ? db.commit() : (db.rollback(), false);
 }
 
 std::optional<qint64> SyncState::headlineOf(qint64 itemRowId) const
@@ -266,6 +295,36 @@ bool SyncState::forgetSource(const QString &address)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(query, QStringLiteral("DELETE FROM added_sources WHERE address = ?"), {address});
+}
+
+bool SyncState::noteKnownSource(const QString &address, qint64 serverFeedId)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(query, QStringLiteral("INSERT OR REPLACE INTO known_sources (address, server_feed_id) VALUES (?, ?)"),
+               {address, serverFeedId});
+}
+
+bool SyncState::forgetKnownSource(const QString &address)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(query, QStringLiteral("DELETE FROM known_sources WHERE address = ?"), {address});
+}
+
+QList<SyncState::KnownSource> SyncState::knownSources() const
+{
+    QList<KnownSource> sources;
+    if (!m_open)
+        return sources;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!run(query, QStringLiteral("SELECT address, server_feed_id FROM known_sources ORDER BY address"), {}))
+        return sources;
+    while (query.next())
+        sources.append({query.value(0).toString(), query.value(1).toLongLong()});
+    return sources;
 }
 
 QList<SyncState::AddedSource> SyncState::addedSources() const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace hyt {
 
@@ -27,6 +28,22 @@ public:
         qint64 serverFeedId = 0;
         bool changedHere = false;   // edited in the reader since it was added
         friend bool operator==(const AddedSource &, const AddedSource &) = default;
+    };
+
+    // The simple changes made while it lives (notes on sources, read marks
+    // queued) go to disk in one commit when it ends: a pass over a thousand
+    // sources waits for the disk once. Calls that commit on their own
+    // (setAccount, pairPage, clearReadMarks) fail inside one.
+    class Batch {
+    public:
+        explicit Batch(SyncState &state);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        SyncState &m_state;
+        bool m_open = false;
     };
 
     explicit SyncState(const QString &path);
@@ -63,6 +80,9 @@ public:
 
     // A stored item (its rowid in the items database) and the server's id for it.
     bool pair(qint64 itemRowId, qint64 headlineId);
+    // A page of the walk stored: its pairs (an item or a headline paired
+    // already keeps its first partner) and the walk's progress, in one commit.
+    bool pairPage(const QList<std::pair<qint64, qint64>> &pairs, const Walk &walk);
     std::optional<qint64> headlineOf(qint64 itemRowId) const;
     std::optional<qint64> itemOf(qint64 headlineId) const;
 
@@ -75,6 +95,17 @@ public:
     bool noteSourceChanged(const QString &address);
     bool forgetSource(const QString &address);
     QList<AddedSource> addedSources() const;
+
+    // A source seen here and on the server at once (by its address here):
+    // when one side loses it later, it was deleted there, not added here.
+    struct KnownSource {
+        QString address;
+        qint64 serverFeedId = 0;
+        friend bool operator==(const KnownSource &, const KnownSource &) = default;
+    };
+    bool noteKnownSource(const QString &address, qint64 serverFeedId);
+    bool forgetKnownSource(const QString &address);
+    QList<KnownSource> knownSources() const;
 
 private:
     bool createTables();

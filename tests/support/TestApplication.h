@@ -53,6 +53,8 @@ public:
         platform.browser = &browser;
         platform.autostart = &autostart;
         platform.boxes = &boxes;
+        platform.sync = sync;
+        platform.credentials = credentials;
         platform.executablePath = database.folder() + QStringLiteral("/hongyuetai");
         platform.dataFolder = database.folder();
         platform.databasePath = database.path();
@@ -91,6 +93,9 @@ public:
     FakeBrowserPane browser;
     FakeAutostart autostart;
     FakeMessageBoxes boxes;
+    // The sync's pieces, when a test gives them.
+    SyncService *sync = nullptr;
+    CredentialStore *credentials = nullptr;
     std::unique_ptr<Application> app;
 };
 

@@ -1,0 +1,378 @@
+#include "sync/AccountSync.h"
+
+#include "feeds/FeedReader.h"
+#include "feeds/FeedWorker.h"
+#include "feeds/NewItems.h"
+#include "platform/CredentialStore.h"
+#include "store/ItemTable.h"
+#include "store/SourceTable.h"
+#include "store/SyncAccountFile.h"
+#include "sync/SourcePlan.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+#include <utility>
+
+namespace hyt {
+
+// Sync failures, as the feeds' are: off unless QT_LOGGING_RULES="hyt.sync=true".
+// The server's words only, never the password.
+Q_LOGGING_CATEGORY(hytSync, "hyt.sync", QtCriticalMsg)
+
+struct AccountSync::Pass {
+    CancelToken alive;
+    Done done;
+    QStringList carried;
+    QHash<qint64, HeadlineStore::Target> targets;
+    // Each page's new unread rows, newest page first, told at the end.
+    QList<QList<NewItems::Row>> pages;
+    QHash<QString, int> sourceOrder;
+    int found = 0;
+    int waiting = 0;   // subscriptions and unsubscriptions under way
+    bool gone() const { return alive.cancelled(); }
+};
+
+AccountSync::AccountSync(const Services &services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+    m_sources.setDatabaseName(services.databasePath);
+    m_items.setDatabaseName(services.databasePath);
+    reload();
+}
+
+AccountSync::~AccountSync()
+{
+    m_alive.cancel();
+}
+
+void AccountSync::reload()
+{
+    // What the old account's calls bring is dropped; a pass under way ends
+    // now with what it stored, its sources fetched.
+    m_alive.cancel();
+    m_alive = CancelToken();
+    m_sending = false;
+    if (const std::shared_ptr<Pass> pass = m_current.lock(); pass && !pass->gone()) {
+        pass->carried.clear();
+        QTimer::singleShot(0, this, [this, pass] { end(pass, {}); });
+    }
+    m_loggedIn = false;
+    m_refused.clear();
+    m_account.reset();
+    const std::optional<SyncAccountFile::Account> file = SyncAccountFile(m_services.databasePath).load();
+    if (!file) {
+        m_state.reset();
+        return;
+    }
+    m_account = SyncAccount{file->serverAddress, file->userName};
+    if (!m_state) {
+        m_state = std::make_unique<SyncState>(SyncState::pathBeside(m_services.databasePath));
+        m_state->open();
+    }
+    m_state->setAccount(*m_account);
+}
+
+void AccountSync::supply(const CancelToken &alive, Done done)
+{
+    auto pass = std::make_shared<Pass>();
+    pass->alive = alive;
+    pass->done = std::move(done);
+    m_current = pass;
+    if (!m_account || !m_state || !m_state->isOpen()) {
+        QTimer::singleShot(0, this, [pass] {
+            if (!pass->gone())
+                pass->done({});
+        });
+        return;
+    }
+    if (m_loggedIn) {
+        QTimer::singleShot(0, this, [this, pass] { loggedIn(pass); });
+        return;
+    }
+    const SyncAccount account = *m_account;
+    const CancelToken sync = m_alive;
+    m_services.credentials->read(SyncAccountFile::passwordKey(), [this, sync, pass, account](const CredentialResult &read) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        if (read.failed())
+            return end(pass, {SyncFailure::Kind::Refused, QStringLiteral("凭据存储中没有同步密码：") + read.detail});
+        m_services.service->logIn(account, read.secret, [this, sync, pass](const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            m_loggedIn = !why.failed();
+            if (why.failed())
+                return end(pass, why);
+            loggedIn(pass);
+        });
+    });
+}
+
+void AccountSync::loggedIn(const std::shared_ptr<Pass> &pass)
+{
+    if (pass->gone())
+        return;
+    sendMarks();
+    const CancelToken sync = m_alive;
+    m_services.service->feeds([this, sync, pass](const QList<ServerFeed> &feeds, const SyncFailure &why) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        if (why.failed())
+            return end(pass, why);
+        reconcile(pass, feeds);
+    });
+}
+
+void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<ServerFeed> &feeds)
+{
+    SourceTable sources(m_sources);
+    const QList<SourceTable::Source> here = sources.all();
+    const QList<SyncState::KnownSource> known = m_state->knownSources();
+    const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), m_refused);
+    applyHere(*pass, plan, here, known);
+    if (!plan.addHere.isEmpty() || !plan.removeHere.isEmpty())
+        Q_EMIT sourcesChanged();
+    subscribeThere(pass, plan);
+}
+
+// The plan's changes here, and what this pass carries. One commit in each
+// file, however many sources change.
+void AccountSync::applyHere(Pass &pass, const SourcePlan &plan, const QList<SourceTable::Source> &here,
+                            const QList<SyncState::KnownSource> &known)
+{
+    SourceTable sources(m_sources);
+    SyncState::Batch batch(*m_state);
+    DatabaseView::Transaction transaction(m_sources);
+
+    for (const QString &address : plan.forgetKnown)
+        m_state->forgetKnownSource(address);
+    for (const QString &address : plan.removeHere) {
+        sources.remove(address);
+        m_state->forgetSource(address);
+    }
+    // Ticked off here, a source the sync added is the user's own choice now.
+    for (const SourceTable::Source &source : here) {
+        if (!source.updating())
+            m_state->noteSourceChanged(source.address);
+    }
+    QList<SourcePlan::Pairing> carried = plan.both;
+    QList<SourceTable::NewSource> adding;
+    for (const ServerFeed &feed : plan.addHere)
+        adding.append({feed.title.isEmpty() ? feed.address : feed.title, feed.address, true});
+    if (!adding.isEmpty() && sources.addAll(adding).ok) {
+        for (const ServerFeed &feed : plan.addHere) {
+            m_state->noteAddedSource(feed.address, feed.id);
+            m_state->noteKnownSource(feed.address, feed.id);
+            carried.append({feed.address, feed.id});
+        }
+    }
+    for (const SourcePlan::Pairing &both : plan.both) {
+        if (!known.contains(SyncState::KnownSource{both.address, both.feedId}))
+            m_state->noteKnownSource(both.address, both.feedId);
+    }
+    transaction.commit();
+    // Read again: the sources added just now are carried by this pass already.
+    const QList<SourceTable::Source> now = plan.addHere.isEmpty() ? here : sources.all();
+    QHash<QString, const SourceTable::Source *> byAddress;
+    for (const SourceTable::Source &source : now) {
+        byAddress.insert(source.address, &source);
+        pass.sourceOrder.insert(source.id, int(pass.sourceOrder.size()));
+    }
+    for (const SourcePlan::Pairing &pairing : carried) {
+        const SourceTable::Source *source = byAddress.value(pairing.address);
+        if (source && source->updating()) {
+            pass.carried.append(source->address);
+            pass.targets.insert(pairing.feedId, {source->id, source->name});
+        }
+    }
+}
+
+void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const SourcePlan &plan)
+{
+    const CancelToken sync = m_alive;
+    auto settled = [this, sync, pass] {
+        if (!sync.cancelled() && !pass->gone() && --pass->waiting == 0)
+            walk(pass);
+    };
+    pass->waiting = 1 + int(plan.unsubscribe.size() + plan.subscribe.size());
+    // An unsubscription that fails is asked again next pass: the feed is still known.
+    for (const SourcePlan::Pairing &gone : plan.unsubscribe) {
+        m_services.service->unsubscribe(gone.feedId, [this, sync, address = gone.address, settled](const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            if (!why.failed())
+                m_state->forgetKnownSource(address);
+            settled();
+        });
+    }
+    for (const QString &address : plan.subscribe) {
+        const auto subscribed = [this, sync, address, settled](qint64 feedId, const SyncFailure &why) {
+            if (sync.cancelled())
+                return;
+            // The server's reason stays in the log; the source stays local for this run.
+            if (why.failed()) {
+                qCInfo(hytSync) << "not subscribed:" << address << why.detail;
+                if (why.kind == SyncFailure::Kind::Refused)
+                    m_refused.insert(SourcePlan::key(address));
+            } else if (feedId > 0) {
+                m_state->noteKnownSource(address, feedId);
+            }
+            settled();
+        };
+        m_services.service->subscribe(SourcePlan::serverAddress(address), subscribed);
+    }
+    settled();
+}
+
+void AccountSync::walk(const std::shared_ptr<Pass> &pass)
+{
+    if (pass->carried.isEmpty())
+        return end(pass, {});
+    walkPage(pass, m_state->walk().value_or(SyncState::Walk{}));
+}
+
+void AccountSync::walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at)
+{
+    const CancelToken sync = m_alive;
+    m_services.service->headlinesSince(m_state->lastHeadlineId(), at.skip, kPageSize,
+                                       [this, sync, pass, at](const QList<Headline> &page, bool more, const SyncFailure &why) {
+                                           if (sync.cancelled() || pass->gone())
+                                               return;
+                                           if (why.failed())
+                                               return end(pass, why);
+                                           storePage(pass, page, more, at);
+                                       });
+}
+
+void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more,
+                            const SyncState::Walk &at)
+{
+    SyncState::Walk next{at.skip + int(page.size()), at.highestId};
+    for (const Headline &headline : page)
+        next.highestId = std::max(next.highestId, headline.id);
+    FeedWorker &worker = m_services.reader->worker();
+    const QString itemsPath = m_services.databasePath;
+    const QString statePath = SyncState::pathBeside(itemsPath);
+    std::function<HeadlineStore::Stored()> job = [&worker, itemsPath, statePath, page, targets = pass->targets, next] {
+        SyncState state(statePath);
+        if (!state.open())
+            {
+            HeadlineStore::Stored failed;
+            failed.failed = true;
+            return failed;
+        }
+        return HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).store(page, targets, next);
+    };
+    const CancelToken sync = m_alive;
+    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
+        pass->pages.append(std::move(stored.rows));
+        if (pass->gone())
+            return;
+        if (stored.locked || stored.failed)
+            return end(pass, {SyncFailure::Kind::Refused, QStringLiteral("the items could not be stored")});
+        if (more && !empty)
+            return walkPage(pass, next);
+        m_state->finishWalk();
+        refreshReadMarks(pass);
+    });
+}
+
+// Items read elsewhere since they came here: the newest headlines' read state.
+void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
+{
+    const CancelToken sync = m_alive;
+    m_services.service->headlinesSince(0, 0, kPageSize, [this, sync, pass](const QList<Headline> &page, bool, const SyncFailure &why) {
+        if (sync.cancelled() || pass->gone())
+            return;
+        // The pass's items are in; a refresh that fails is tried again next pass.
+        if (why.failed())
+            return end(pass, {});
+        FeedWorker &worker = m_services.reader->worker();
+        std::function<bool()> job = [&worker, itemsPath = m_services.databasePath, page] {
+            SyncState state(SyncState::pathBeside(itemsPath));
+            return state.open() && HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).markRead(page);
+        };
+        worker.run<bool>(sync, std::move(job), [this, pass](bool &) { end(pass, {}); });
+    });
+}
+
+void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
+{
+    // Ended already (by a reload).
+    if (!pass->done)
+        return;
+    m_lastFailure = failure;
+    if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
+        m_loggedIn = false;
+    if (failure.failed()) {
+        qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
+        pass->carried.clear();
+    }
+    tellRows(*pass);
+    Q_EMIT passSynced(failure);
+    const Done done = std::exchange(pass->done, nullptr);
+    if (!pass->gone())
+        done({pass->carried, pass->found});
+}
+
+// What the walk stored goes to NewItems as a pass lists fetched items: source
+// by source in the pass's order, each source's oldest first.
+void AccountSync::tellRows(Pass &pass)
+{
+    // One bucket a source, filled oldest page first: linear, however many.
+    std::vector<QList<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
+    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page) {
+        for (const NewItems::Row &row : *page) {
+            const int order = pass.sourceOrder.value(row[NewItems::SourceId], int(bySource.size()) - 1);
+            bySource[std::size_t(order)].append(row);
+        }
+    }
+    pass.pages.clear();
+    for (const QList<NewItems::Row> &rows : bySource) {
+        for (const NewItems::Row &row : rows) {
+            // A full table takes no more; the items are stored all the same.
+            if (!m_services.newItems->append(row))
+                return;
+            ++pass.found;
+        }
+    }
+}
+
+void AccountSync::itemViewed(const QString &link)
+{
+    if (!m_state || !m_state->isOpen())
+        return;
+    const std::optional<qint64> row = ItemTable(m_items).rowIdOfLink(link);
+    const std::optional<qint64> headline = row ? m_state->headlineOf(*row) : std::nullopt;
+    if (!headline || !m_state->queueReadMark(*headline))
+        return;
+    if (m_loggedIn)
+        sendMarks();
+}
+
+void AccountSync::sendMarks()
+{
+    if (m_sending) {
+        m_sendAgain = true;
+        return;
+    }
+    const QList<qint64> marks = m_state ? m_state->queuedReadMarks() : QList<qint64>{};
+    if (marks.isEmpty())
+        return;
+    m_sending = true;
+    const CancelToken sync = m_alive;
+    m_services.service->markRead(marks, [this, sync, marks](const SyncFailure &why) {
+        if (sync.cancelled())
+            return;
+        m_sending = false;
+        if (!why.failed() && m_state)
+            m_state->clearReadMarks(marks);
+        Q_EMIT marksAnswered(why);
+        if (std::exchange(m_sendAgain, false) && !why.failed())
+            sendMarks();
+    });
+}
+
+} // namespace hyt
