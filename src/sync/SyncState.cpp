@@ -99,6 +99,14 @@ bool run(QSqlQuery &query, const QString &sql, std::initializer_list<QVariant> v
 
 } // namespace
 
+bool SyncState::write(const QString &sql, std::initializer_list<QVariant> values)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(query, sql, values);
+}
+
 std::optional<SyncAccount> SyncState::account() const
 {
     if (!m_open)
@@ -187,11 +195,7 @@ bool SyncState::finishWalk()
 
 bool SyncState::pair(qint64 itemRowId, qint64 headlineId)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("INSERT OR REPLACE INTO paired_items (item_rowid, headline_id) VALUES (?, ?)"),
-               {itemRowId, headlineId});
+    return write(QStringLiteral("INSERT OR REPLACE INTO paired_items (item_rowid, headline_id) VALUES (?, ?)"), {itemRowId, headlineId});
 }
 
 bool SyncState::pairPage(const QList<std::pair<qint64, qint64>> &pairs, const Walk &walk)
@@ -274,44 +278,27 @@ bool SyncState::clearReadMarks(const QList<qint64> &headlineIds)
 
 bool SyncState::noteAddedSource(const QString &address, qint64 serverFeedId)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("INSERT OR REPLACE INTO added_sources (address, server_feed_id, changed_here) VALUES (?, ?, 0)"),
-               {address, serverFeedId});
+    return write(QStringLiteral("INSERT OR REPLACE INTO added_sources (address, server_feed_id, changed_here) VALUES (?, ?, 0)"), {address, serverFeedId});
 }
 
 bool SyncState::noteSourceChanged(const QString &address)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("UPDATE added_sources SET changed_here = 1 WHERE address = ?"), {address});
+    return write(QStringLiteral("UPDATE added_sources SET changed_here = 1 WHERE address = ?"), {address});
 }
 
 bool SyncState::forgetSource(const QString &address)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("DELETE FROM added_sources WHERE address = ?"), {address});
+    return write(QStringLiteral("DELETE FROM added_sources WHERE address = ?"), {address});
 }
 
 bool SyncState::noteKnownSource(const QString &address, qint64 serverFeedId)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("INSERT OR REPLACE INTO known_sources (address, server_feed_id) VALUES (?, ?)"),
-               {address, serverFeedId});
+    return write(QStringLiteral("INSERT OR REPLACE INTO known_sources (address, server_feed_id) VALUES (?, ?)"), {address, serverFeedId});
 }
 
 bool SyncState::forgetKnownSource(const QString &address)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, QStringLiteral("DELETE FROM known_sources WHERE address = ?"), {address});
+    return write(QStringLiteral("DELETE FROM known_sources WHERE address = ?"), {address});
 }
 
 QList<SyncState::KnownSource> SyncState::knownSources() const

@@ -3,8 +3,10 @@
 #include "sync/SyncService.h"
 
 #include <QList>
+#include <QVariant>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -110,6 +112,8 @@ public:
 private:
     bool createTables();
     bool forgetAll();
+    // One statement with its bound values; false on a closed state too.
+    bool write(const QString &sql, std::initializer_list<QVariant> values);
 
     QString m_path;
     QString m_connection;
