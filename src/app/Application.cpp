@@ -8,6 +8,7 @@
 #include "widgets/OwnedWindows.h"
 #include "widgets/WindowPositionCheck.h"
 #include "promotions/BannerFallback.h"
+#include "store/LogCheckpoint.h"
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
@@ -97,6 +98,17 @@ void Application::Exit()
 {
     if (!m_main->ExitRequested())
         m_main->Exit();
+}
+
+void Application::mergeStoreLog()
+{
+    LogCheckpoint::merge(m_platform.databasePath);
+}
+
+void Application::closeStore()
+{
+    m_reader.worker().stop();
+    mergeStoreLog();
 }
 
 void Application::end()
