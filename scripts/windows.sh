@@ -37,7 +37,19 @@ bash scripts/windows/deploy.sh "$cache" "$portable" "$out/reader/hongyuetai.exe"
 cp "$out/reader/delivered/rss.mdb" "$out/reader/delivered/rss源地址.txt" "$portable/"
 zip="$out/hongyuetai-$version-win64.zip"
 rm -f "$zip"
-(cd "$out/dist" && zip -qr -9 "$zip" hongyuetai)
+# Python's zipfile marks every non-ASCII name as UTF-8 (bit 11), which Explorer
+# honours; Info-ZIP without a UTF-8 locale writes the bytes unmarked, which
+# Chinese Windows reads as code page 936.
+python3 - "$zip" "$out/dist" hongyuetai <<'PY'
+import os, sys, zipfile
+target, root, top = sys.argv[1:]
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for folder, _, files in sorted(os.walk(os.path.join(root, top))):
+        archive.write(folder, os.path.relpath(folder, root))
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            archive.write(path, os.path.relpath(path, root))
+PY
 
 # The installed layout: the program in bin\, its delivered files in share\hongyuetai\.
 stage="$out/dist/installed"
