@@ -91,6 +91,8 @@ QWidget *Application::sources() const
 void Application::start()
 {
     m_main->Load();
+    if (!m_platform.storeNotice.isEmpty() && m_platform.boxes)
+        m_platform.boxes->show(m_main.get(), m_platform.storeNotice, QStringLiteral("鸿阅台"));
     m_promotions.LoadPromotions(m_reader, m_platform.settings.promotionListAddress, m_platform.settings.promotionLinks);
 }
 

@@ -49,6 +49,7 @@ public:
         QString dataFolder;         // the folder of the reader's files: the address list
         QString databasePath;
         ProgramSettings settings;
+        QString storeNotice;        // said once the main window is up, when not empty
     };
 
     explicit Application(const Platform &platform, QObject *parent = nullptr);
