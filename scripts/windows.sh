@@ -15,6 +15,8 @@ bash scripts/windows/deps.sh
 cache="$(bash scripts/windows/toolchain.sh)"
 # QtKeychain: a piece of the cache of its own, made against that Qt.
 keychain="$(bash scripts/windows/keychain.sh "$cache")"
+# ICU's data cut to the converters the reader uses (31 MB to 5 MB): the package and the tests ship it.
+export ICUDATA="$(bash scripts/windows/icudata.sh "$cache")"
 out="$repo/build-windows"
 version="$(sed -n 's/^project(hongyuetai VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
