@@ -352,11 +352,11 @@ def unzip_as_explorer(archive_path, folder):
     return unflagged
 
 
-def stage_portable(prefix, feeds):
+def stage_portable(prefix, feeds, names_checked=False):
     folder = prefix.drive_c() / "hyt"
     unflagged = unzip_as_explorer(OUT / f"hongyuetai-{version()}-win64.zip", folder)
     program = folder / "hongyuetai"
-    report("every non-ASCII name in the zip is marked UTF-8, and Explorer's way unpacks the address list by its name",
+    names_checked or report("every non-ASCII name in the zip is marked UTF-8, and Explorer's way unpacks the address list by its name",
            not unflagged and (program / "rss源地址.txt").is_file(),
            f"unmarked: {unflagged}" if unflagged else "")
     db = sqlite3.connect(program / "rss.mdb")
@@ -393,6 +393,8 @@ def desktop_checks(work):
     reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
     try:
         run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
+        prefix.end()
+        locked_portable(work, feeds)
     finally:
         # Whatever failed, nothing is left running.
         for step in (prefix.end, desktop.close, feeds.close):
@@ -400,6 +402,32 @@ def desktop_checks(work):
                 step()
             except Exception as error:
                 print(f"      cleaning up: {error!r}")
+
+
+def locked_portable(work, feeds):
+    """The zip unpacked where nothing can be made (Program Files, a locked stick): the folder is
+    made immutable, which holds for root as well. The reader works from the profile instead."""
+    root = Path(work) / "locked"
+    root.mkdir()
+    prefix = Prefix(root, {"QT_QPA_PLATFORM": "offscreen"})
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    program = stage_portable(prefix, feeds, names_checked=True)
+    before = sorted(p.name for p in program.iterdir())
+    subprocess.run(["chattr", "+i", str(program)], check=True)
+    try:
+        reader = subprocess.Popen([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        data = prefix.user_folder() / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
+        wanted = set(GBK_TITLES + ATOM_TITLES)
+        stored = wait_for(lambda: data.exists() and wanted <= {t for t, _ in stored_titles(data)}, 60)
+        prefix.end()
+        reader.wait(timeout=30)
+        after = sorted(p.name for p in program.iterdir())
+    finally:
+        subprocess.run(["chattr", "-i", str(program)])
+    report("a portable folder nothing can be made in: the pass's items are stored in the profile's copy",
+           bool(stored) and after == before, f"{data}" + ("" if after == before else f", the folder changed: {after}"))
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
