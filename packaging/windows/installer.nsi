@@ -45,7 +45,6 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${NAME}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_PAGE_CUSTOMFUNCTION_PRE offerAllUsers
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE elevateForAllUsers
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
@@ -62,6 +61,7 @@ Var elevated
 ; /AllUsers without the rights: the same setup again, elevated, in its place.
 Function .onInit
   ${GetParameters} $0
+  ClearErrors
   ${GetOptions} $0 "/AllUsers" $1
   ${IfNot} ${Errors}
     UserInfo::GetAccountType
@@ -72,21 +72,22 @@ Function .onInit
     ${EndIf}
   ${EndIf}
   !insertmacro MULTIUSER_INIT
-FunctionEnd
-
-; MultiUser shows its page only to an elevated setup; this one shows it to
-; everyone, with the per-user install chosen.
-Function offerAllUsers
+  ; MultiUser shows its page only to an elevated setup; this one shows it to
+  ; everyone, the per-user install chosen, and elevates on leaving it.
   StrCpy $elevated $MultiUser.Privileges
   StrCpy $MultiUser.Privileges "Admin"
 FunctionEnd
 
 Function elevateForAllUsers
-  StrCpy $MultiUser.Privileges $elevated
   ${If} $MultiUser.InstallMode == "AllUsers"
   ${AndIf} $elevated != "Admin"
     ${GetParameters} $0
+    ClearErrors
     ExecShell "runas" "$EXEPATH" "/AllUsers $0"
+    ; Refused (UAC cancelled): the page stays, for the per-user install.
+    ${If} ${Errors}
+      Abort
+    ${EndIf}
     Quit
   ${EndIf}
 FunctionEnd
@@ -99,6 +100,7 @@ FunctionEnd
 ; Removing an install for all users takes the rights it took to make it.
 Function un.onInit
   ${un.GetParameters} $0
+  ClearErrors
   ${un.GetOptions} $0 "/AllUsers" $1
   ${IfNot} ${Errors}
     UserInfo::GetAccountType
