@@ -15,6 +15,8 @@ bash scripts/windows/deps.sh
 cache="$(bash scripts/windows/toolchain.sh)"
 # QtKeychain: a piece of the cache of its own, made against that Qt.
 keychain="$(bash scripts/windows/keychain.sh "$cache")"
+# ICU's data cut to the converters the reader uses (31 MB to 5 MB): the package and the tests ship it.
+export ICUDATA="$(bash scripts/windows/icudata.sh "$cache")"
 out="$repo/build-windows"
 version="$(sed -n 's/^project(hongyuetai VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
@@ -37,7 +39,19 @@ bash scripts/windows/deploy.sh "$cache" "$portable" "$out/reader/hongyuetai.exe"
 cp "$out/reader/delivered/rss.mdb" "$out/reader/delivered/rss源地址.txt" "$portable/"
 zip="$out/hongyuetai-$version-win64.zip"
 rm -f "$zip"
-(cd "$out/dist" && zip -qr -9 "$zip" hongyuetai)
+# Python's zipfile marks every non-ASCII name as UTF-8 (bit 11), which Explorer
+# honours; Info-ZIP without a UTF-8 locale writes the bytes unmarked, which
+# Chinese Windows reads as code page 936.
+python3 - "$zip" "$out/dist" hongyuetai <<'PY'
+import os, sys, zipfile
+target, root, top = sys.argv[1:]
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for folder, _, files in sorted(os.walk(os.path.join(root, top))):
+        archive.write(folder, os.path.relpath(folder, root))
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            archive.write(path, os.path.relpath(path, root))
+PY
 
 # The installed layout: the program in bin\, its delivered files in share\hongyuetai\.
 stage="$out/dist/installed"

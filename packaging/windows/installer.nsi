@@ -1,5 +1,7 @@
 ; The reader's Windows installer: for the current user (no administrator
-; rights asked, the default and what /S does) or for all users (/AllUsers).
+; rights asked, the default and what /S does) or for all users (/AllUsers,
+; or chosen on the first page), for which alone it asks for them: the setup
+; runs as its invoker and starts itself again elevated when all users is chosen.
 ; The program goes in bin\, its delivered database and address list in
 ; share\hongyuetai\, so the reader keeps the user's own copy in the profile
 ; (%APPDATA%\hongyuetai), never beside itself. Uninstalling leaves that copy.
@@ -12,6 +14,7 @@ SetCompressor /SOLID lzma
 !define EXE "hongyuetai.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Hongyuetai"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define PROGID "Hongyuetai.Feed"
 
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
@@ -22,8 +25,13 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_MUI
 !include MultiUser.nsh
+; MultiUser's mixed mode asks for the highest rights at once (UAC before the
+; first page, even for a per-user install); this setup asks only for all users.
+RequestExecutionLevel user
 !include MUI2.nsh
 !include x64.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -37,20 +45,71 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${NAME}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE elevateForAllUsers
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\bin\${EXE}"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION startReader
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+Var elevated
+
+; /AllUsers without the rights: the same setup again, elevated, in its place.
 Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/AllUsers" $1
+  ${IfNot} ${Errors}
+    UserInfo::GetAccountType
+    Pop $1
+    ${If} $1 != "Admin"
+      ExecShell "runas" "$EXEPATH" $0
+      Quit
+    ${EndIf}
+  ${EndIf}
   !insertmacro MULTIUSER_INIT
+  ; MultiUser shows its page only to an elevated setup; this one shows it to
+  ; everyone, the per-user install chosen, and elevates on leaving it.
+  StrCpy $elevated $MultiUser.Privileges
+  StrCpy $MultiUser.Privileges "Admin"
 FunctionEnd
 
+Function elevateForAllUsers
+  ${If} $MultiUser.InstallMode == "AllUsers"
+  ${AndIf} $elevated != "Admin"
+    ${GetParameters} $0
+    ClearErrors
+    ExecShell "runas" "$EXEPATH" "/AllUsers $0"
+    ; Refused (UAC cancelled): the page stays, for the per-user install.
+    ${If} ${Errors}
+      Abort
+    ${EndIf}
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; Through the shell, so that an elevated setup does not hand its rights to the reader.
+Function startReader
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\bin\${EXE}"'
+FunctionEnd
+
+; Removing an install for all users takes the rights it took to make it.
 Function un.onInit
+  ${un.GetParameters} $0
+  ClearErrors
+  ${un.GetOptions} $0 "/AllUsers" $1
+  ${IfNot} ${Errors}
+    UserInfo::GetAccountType
+    Pop $1
+    ${If} $1 != "Admin"
+      ExecShell "runas" "$INSTDIR\uninstall.exe" $0
+      Quit
+    ${EndIf}
+  ${EndIf}
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
@@ -72,6 +131,22 @@ Section "Install"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; feed: links, and feed and OPML files offered in 打开方式, taken by the
+  ; reader as an address for its sources window. No file type is taken over.
+  WriteRegStr SHCTX "Software\Classes\feed" "" "URL:feed"
+  WriteRegStr SHCTX "Software\Classes\feed" "URL Protocol" ""
+  WriteRegStr SHCTX "Software\Classes\feed\DefaultIcon" "" "$INSTDIR\bin\${EXE},0"
+  WriteRegStr SHCTX "Software\Classes\feed\shell\open\command" "" '"$INSTDIR\bin\${EXE}" "%1"'
+  WriteRegStr SHCTX "Software\Classes\${PROGID}" "" "${NAME} RSS源"
+  WriteRegStr SHCTX "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\bin\${EXE},0"
+  WriteRegStr SHCTX "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\bin\${EXE}" "%1"'
+  WriteRegStr SHCTX "Software\Classes\.opml\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr SHCTX "Software\Classes\.rss\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr SHCTX "Software\Classes\Applications\${EXE}\shell\open\command" "" '"$INSTDIR\bin\${EXE}" "%1"'
+  WriteRegStr SHCTX "Software\Classes\Applications\${EXE}\SupportedTypes" ".opml" ""
+  WriteRegStr SHCTX "Software\Classes\Applications\${EXE}\SupportedTypes" ".rss" ""
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -84,4 +159,18 @@ Section "Uninstall"
   ; The logon entry would start a program that is gone.
   DeleteRegValue HKCU "${RUN_KEY}" "hongyuetai"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; Only what the installer wrote: a feed: handler of another program stays.
+  ReadRegStr $0 SHCTX "Software\Classes\feed\shell\open\command" ""
+  ${If} $0 == '"$INSTDIR\bin\${EXE}" "%1"'
+    DeleteRegKey SHCTX "Software\Classes\feed"
+  ${EndIf}
+  DeleteRegKey SHCTX "Software\Classes\${PROGID}"
+  DeleteRegValue SHCTX "Software\Classes\.opml\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.opml\OpenWithProgids"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.opml"
+  DeleteRegValue SHCTX "Software\Classes\.rss\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.rss\OpenWithProgids"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.rss"
+  DeleteRegKey SHCTX "Software\Classes\Applications\${EXE}"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

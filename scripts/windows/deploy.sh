@@ -3,10 +3,12 @@
 # the reader loads, and every DLL they import that Windows itself does not
 # ship, found in the cross-built prefixes or the MinGW runtime.
 #   scripts/windows/deploy.sh CACHE DEST EXE...
+# With ICUDATA set (a folder, what icudata.sh printed), its icudt72.dll is
+# shipped in place of the cached full one.
 set -euo pipefail
 cache="$1" dest="$2"; shift 2
 TRIPLE=x86_64-w64-mingw32
-search=("$cache/qt/bin" "$cache/icu/bin" "$cache/icu/lib" "$cache/sqlite/bin" "$cache/qtkeychain/bin"
+search=(${ICUDATA:+"$ICUDATA"} "$cache/qt/bin" "$cache/icu/bin" "$cache/icu/lib" "$cache/sqlite/bin" "$cache/qtkeychain/bin"
         "/usr/lib/gcc/$TRIPLE/12-posix" "/usr/$TRIPLE/lib" "/usr/$TRIPLE/bin")
 plugins=(platforms/qwindows platforms/qoffscreen sqldrivers/qsqlite styles/qwindowsvistastyle
          tls/qschannelbackend tls/qcertonlybackend imageformats/qico imageformats/qjpeg imageformats/qgif)

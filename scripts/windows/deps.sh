@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh \
   g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
-  wine wine64 nsis zip unzip tcl googletest xdotool python3
+  wine wine64 nsis zip unzip tcl googletest xdotool python3 icu-devtools

@@ -102,8 +102,8 @@ class Prefix:
 # Cases that cannot run under Wine, and why.
 CANNOT_RUN = {
     "ItemDateTest.ZonedTimesFollowTheLocalZoneAndItsSummerTime":
-        "switches the local zone inside the process through TZ, which Qt on Windows does not read "
-        "(the other date cases run: Wine starts in the zone they pin, Asia/Shanghai)",
+        "switches the local zone inside the process through TZ, which Qt's system zone on Windows does "
+        "not read (the other date cases run: Wine starts in the zone they pin, UTC+8)",
     "ProxySetting.LoadsGoThroughTheConfiguredOrTheSystemsProxy":
         "sets the system's proxy through http_proxy, which is Linux's way; Windows keeps it in WinINet",
     # Qt's Schannel backend finds a server's own certificate chain with CertFindChainInStore,
@@ -134,8 +134,10 @@ def unit_tests(work):
     if not report("the Windows-only tests are among them", all((OUT / "tests" / f"{name}.exe").exists()
                                                                for name in NATIVE_WINDOWS)):
         return
-    # Wine takes its time zone from TZ when it starts: the one the date tests pin.
-    prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen", "TZ": "Asia/Shanghai"})
+    # Wine takes its time zone from TZ when it starts: the one the date tests pin. The
+    # MinGW C runtime reads TZ too, but only in the POSIX form (it takes "Asia/Shanghai"
+    # for UTC): this form means UTC+8 to both.
+    prefix = Prefix(work, {"QT_QPA_PLATFORM": "offscreen", "TZ": "CST-8"})
     prefix.run(["reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f"])
     prefix.wait()
     env = dict(prefix.env)
@@ -195,6 +197,7 @@ def text_check(work):
 
 GBK_TITLES = ["国内要闻：经济稳中有进", "鸿雁传书，千里之外", "简体与繁體：测试"]
 ATOM_TITLES = ["原子频道第一条", "原子频道第二条"]
+LATER_TITLES = ["注销前的第一条", "注销前的第二条"]
 
 
 def gbk_feed(port):
@@ -202,6 +205,12 @@ def gbk_feed(port):
                     f"<pubDate>Tue, 22 Dec 2026 08:0{i}:00 +0800</pubDate></item>" for i, t in enumerate(GBK_TITLES))
     text = f'<?xml version="1.0" encoding="GBK"?>\n<rss version="2.0"><channel><title>国内</title>{items}</channel></rss>'
     return text.encode("gbk")
+
+
+def later_feed(port):
+    items = "".join(f"<item><title>{t}</title><link>http://news.example/later/{i}</link></item>"
+                    for i, t in enumerate(LATER_TITLES))
+    return f'<?xml version="1.0" encoding="utf-8"?>\n<rss version="2.0"><channel><title>后来</title>{items}</channel></rss>'.encode()
 
 
 def atom_feed(port):
@@ -223,7 +232,8 @@ class Feeds:
                 feeds.requests.append(self.path)
                 port = self.server.server_address[1]
                 bodies = {"/gbk.xml": (gbk_feed(port), "text/xml"),
-                          "/atom.xml": (atom_feed(port), "application/atom+xml")}
+                          "/atom.xml": (atom_feed(port), "application/atom+xml"),
+                          "/later.xml": (later_feed(port), "text/xml")}
                 body, kind = bodies.get(self.path, (b"", None))
                 self.send_response(200 if kind else 404)
                 self.send_header("Content-Type", kind or "text/plain")
@@ -319,11 +329,36 @@ def stored_titles(database):
             return []
 
 
-def stage_portable(prefix, feeds):
+def explorer_name(entry):
+    """An entry's name as Explorer reads it: UTF-8 when flagged (bit 11), else the OEM/ANSI code page,
+    936 on Chinese Windows (Python's zipfile reads unflagged names as 437)."""
+    if entry.flag_bits & 0x800:
+        return entry.filename
+    return entry.filename.encode("cp437").decode("cp936", errors="replace")
+
+
+def unzip_as_explorer(archive_path, folder):
+    with zipfile.ZipFile(archive_path) as archive:
+        entries = archive.infolist()
+        unflagged = [e.filename for e in entries if not e.filename.isascii() and not e.flag_bits & 0x800]
+        for entry in entries:
+            target = Path(folder) / explorer_name(entry)
+            if entry.is_dir():
+                target.mkdir(parents=True, exist_ok=True)
+                continue
+            target.parent.mkdir(parents=True, exist_ok=True)
+            with archive.open(entry) as source, open(target, "wb") as out:
+                shutil.copyfileobj(source, out)
+    return unflagged
+
+
+def stage_portable(prefix, feeds, names_checked=False):
     folder = prefix.drive_c() / "hyt"
-    with zipfile.ZipFile(OUT / f"hongyuetai-{version()}-win64.zip") as archive:
-        archive.extractall(folder)
+    unflagged = unzip_as_explorer(OUT / f"hongyuetai-{version()}-win64.zip", folder)
     program = folder / "hongyuetai"
+    names_checked or report("every non-ASCII name in the zip is marked UTF-8, and Explorer's way unpacks the address list by its name",
+           not unflagged and (program / "rss源地址.txt").is_file(),
+           f"unmarked: {unflagged}" if unflagged else "")
     db = sqlite3.connect(program / "rss.mdb")
     # The delivered sources are on the internet: none of them may be read here.
     db.execute("DELETE FROM rssid")
@@ -358,6 +393,8 @@ def desktop_checks(work):
     reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
     try:
         run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
+        prefix.end()
+        locked_portable(work, feeds)
     finally:
         # Whatever failed, nothing is left running.
         for step in (prefix.end, desktop.close, feeds.close):
@@ -365,6 +402,32 @@ def desktop_checks(work):
                 step()
             except Exception as error:
                 print(f"      cleaning up: {error!r}")
+
+
+def locked_portable(work, feeds):
+    """The zip unpacked where nothing can be made (Program Files, a locked stick): the folder is
+    made immutable, which holds for root as well. The reader works from the profile instead."""
+    root = Path(work) / "locked"
+    root.mkdir()
+    prefix = Prefix(root, {"QT_QPA_PLATFORM": "offscreen"})
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    program = stage_portable(prefix, feeds, names_checked=True)
+    before = sorted(p.name for p in program.iterdir())
+    subprocess.run(["chattr", "+i", str(program)], check=True)
+    try:
+        reader = subprocess.Popen([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        data = prefix.user_folder() / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
+        wanted = set(GBK_TITLES + ATOM_TITLES)
+        stored = wait_for(lambda: data.exists() and wanted <= {t for t, _ in stored_titles(data)}, 60)
+        prefix.end()
+        reader.wait(timeout=30)
+        after = sorted(p.name for p in program.iterdir())
+    finally:
+        subprocess.run(["chattr", "-i", str(program)])
+    report("a portable folder nothing can be made in: the pass's items are stored in the profile's copy",
+           bool(stored) and after == before, f"{data}" + ("" if after == before else f", the folder changed: {after}"))
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
@@ -393,7 +456,7 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
     report("the first pass stores the GBK and the Atom source's items right, beside the exe",
            wanted <= stored, f"{len(stored & wanted)} of {len(wanted)} titles: {sorted(stored)[:6]}")
     report("nothing but the loopback sources was fetched",
-           all(p in ("/gbk.xml", "/atom.xml", "/banner", "/promotionList") for p in feeds.requests),
+           all(p in ("/gbk.xml", "/atom.xml", "/later.xml", "/banner", "/promotionList") for p in feeds.requests),
            ", ".join(sorted(set(feeds.requests))))
 
     if tray:
@@ -424,6 +487,47 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
     report("the reader is still running", reader.poll() is None)
     if tray:
         leave_through_the_tray(desktop, tray, reader, program)
+    log_off(desktop, prefix, program, feeds, reader)
+
+
+def items_in_the_file_alone(database):
+    """The titles a copy of rss.mdb alone holds, without its log: what a backup or a move keeps."""
+    with tempfile.TemporaryDirectory() as copy:
+        shutil.copy(database, Path(copy) / "rss.mdb")
+        try:
+            db = sqlite3.connect(Path(copy) / "rss.mdb")
+            titles = {row[0] for row in db.execute("SELECT bt FROM newrss")}
+            db.close()
+            return titles
+        except sqlite3.Error:
+            return set()
+
+
+def log_off(desktop, prefix, program, feeds, first_run):
+    """注销 after a pass: the system ends the reader, and rss.mdb alone holds every item."""
+    if first_run.poll() is None:
+        report("log-off leaves rss.mdb whole alone", False, "the reader did not end through 退出 first")
+        return
+    db = sqlite3.connect(program / "rss.mdb")
+    db.execute("INSERT INTO rssid (bt, lj, gx, bs) VALUES (?, ?, -1, 0)", ("后来", feeds.url("/later.xml")))
+    db.commit()
+    db.close()
+    reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
+    wanted = set(LATER_TITLES)
+    stored = wait_for(lambda: wanted <= {t for t, _ in stored_titles(program / "rss.mdb")}, 60)
+    if not report("the second start's pass stores the later source's items", bool(stored)):
+        return
+    in_log = not wanted <= items_in_the_file_alone(program / "rss.mdb")
+    prefix.run(["wineboot", "--end-session", "--shutdown"], timeout=120)
+    try:
+        code = reader.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        code = None
+    alone = items_in_the_file_alone(program / "rss.mdb")
+    every = set(GBK_TITLES + ATOM_TITLES + LATER_TITLES)
+    report("log-off (wineboot --end-session --shutdown) leaves a rss.mdb that alone holds every item",
+           every <= alone, f"exit code {code}, {len(every & alone)} of {len(every)} titles in the file alone"
+           + (", the later items were in the log before" if in_log else ", the later items were already in the file"))
 
 
 def leave_through_the_tray(desktop, tray, reader, program):
@@ -504,10 +608,14 @@ def installer_checks(work):
            b"\x89PNG" in exe_bytes and "FileVersion".encode("utf-16-le") in exe_bytes
            and f"{version()}".encode("utf-16-le") in exe_bytes and b"<dpiAwareness" in exe_bytes
            and b"PerMonitorV2" in exe_bytes)
+    setup = OUT / f"hongyuetai-{version()}-setup.exe"
+    manifest = re.search(rb'requestedExecutionLevel\s+level="(\w+)"', setup.read_bytes())
+    level = manifest.group(1).decode() if manifest else None
+    report("the installer's manifest asks no rights (asInvoker): all users alone elevates", level == "asInvoker",
+           f"level {level}")
     prefix = Prefix(work)
     env = dict(prefix.env, QT_QPA_PLATFORM="offscreen")
     env.pop("DISPLAY", None)
-    setup = OUT / f"hongyuetai-{version()}-setup.exe"
     done = prefix.run([str(setup), "/S"], timeout=300)
     prefix.wait()
     user = prefix.user_folder()
@@ -521,6 +629,12 @@ def installer_checks(work):
     report("it registers its uninstaller in Apps & features",
            '"DisplayName"="鸿阅台"' in entry and '"QuietUninstallString"=' in entry and "uninstall.exe" in entry,
            " ".join(entry.split())[:300])
+
+    handler = prefix.reg_text(r"HKCU\Software\Classes\feed")
+    opml = prefix.reg_text(r"HKCU\Software\Classes\.opml\OpenWithProgids")
+    report("feed: links and .opml files are offered to the reader (HKCU\\Software\\Classes)",
+           '"URL Protocol"=""' in handler and "hongyuetai.exe" in handler and "Hongyuetai.Feed" in opml,
+           " ".join((handler + opml).split())[:300])
 
     data = user / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
     reader = subprocess.Popen([WINE, str(exe)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -537,6 +651,9 @@ def installer_checks(work):
     prefix.wait()
     report("the uninstaller removes the program", not exe.exists() and not menu.exists()
            and "DisplayName" not in prefix.reg_text(uninstall))
+    report("the uninstaller removes the feed: handler and the file offers",
+           "hongyuetai" not in prefix.reg_text(r"HKCU\Software\Classes\feed").lower()
+           and "Hongyuetai.Feed" not in prefix.reg_text(r"HKCU\Software\Classes\.opml"))
     report("the uninstaller leaves the user's data", data.exists(), str(data))
     prefix.end()
 

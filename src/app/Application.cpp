@@ -8,6 +8,7 @@
 #include "widgets/OwnedWindows.h"
 #include "widgets/WindowPositionCheck.h"
 #include "promotions/BannerFallback.h"
+#include "store/LogCheckpoint.h"
 #include "promotions/LinkStrip.h"
 #include "sources/AutostartPrompt.h"
 #include "sources/SourcesWindow.h"
@@ -102,6 +103,8 @@ QWidget *Application::sources() const
 void Application::start()
 {
     m_main->Load();
+    if (!m_platform.storeNotice.isEmpty() && m_platform.boxes)
+        m_platform.boxes->show(m_main.get(), m_platform.storeNotice, QStringLiteral("鸿阅台"));
     m_promotions.LoadPromotions(m_reader, m_platform.settings.promotionListAddress, m_platform.settings.promotionLinks);
 }
 
@@ -109,6 +112,17 @@ void Application::Exit()
 {
     if (!m_main->ExitRequested())
         m_main->Exit();
+}
+
+void Application::mergeStoreLog()
+{
+    LogCheckpoint::merge(m_platform.databasePath);
+}
+
+void Application::closeStore()
+{
+    m_reader.worker().stop();
+    mergeStoreLog();
 }
 
 void Application::end()

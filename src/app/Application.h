@@ -55,6 +55,7 @@ public:
         QString dataFolder;         // the folder of the reader's files: the address list
         QString databasePath;
         ProgramSettings settings;
+        QString storeNotice;        // said once the main window is up, when not empty
     };
 
     explicit Application(const Platform &platform, QObject *parent = nullptr);
@@ -63,6 +64,12 @@ public:
     void start();
     // The tray's exit command, also taken when the session or a signal ends the program.
     void Exit();
+    // For an ending the system may cut short the moment these return (the
+    // session's end): the database file alone then holds every stored item.
+    // mergeStoreLog only merges the log and the program goes on; closeStore
+    // first stops the worker, so nothing more is stored in this run.
+    void mergeStoreLog();
+    void closeStore();
     // A message from another start of the program (ReaderMessage): show the
     // main window, or offer an address in the sources window, or list the
     // sources again. Anything else is ignored.

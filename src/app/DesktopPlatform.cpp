@@ -13,6 +13,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace hyt {
 
@@ -33,6 +34,23 @@ ProgramSettings appliedSettings(const StoreLocation &location)
     ProgramSettings settings = ProgramSettings::load(location.folder());
     ProxySetting::apply(settings.proxy);
     return settings;
+}
+
+// Where the reader keeps its files otherwise than the user would expect, the
+// user hears why and where.
+QString noticeOf(const StoreLocation &location)
+{
+    switch (location.notice()) {
+    case StoreLocation::Notice::PortableFolderLocked:
+        return QStringLiteral("程序所在的文件夹不能写入，资讯、RSS源和设置改存在 %1 。")
+            .arg(QDir::toNativeSeparators(location.folder()));
+    case StoreLocation::Notice::ReadOnlyDatabase:
+        return QStringLiteral("%1 是只读的：新资讯、RSS源和设置的改动都不会保存。")
+            .arg(QDir::toNativeSeparators(location.databasePath()));
+    case StoreLocation::Notice::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -71,6 +89,7 @@ Application::Platform DesktopPlatform::pieces() const
     platform.dataFolder = m_location.folder();
     platform.databasePath = m_location.databasePath();
     platform.settings = m_settings;
+    platform.storeNotice = noticeOf(m_location);
     return platform;
 }
 

@@ -129,6 +129,12 @@ int runReader(int argc, char **argv)
     hyt::TerminationWatcher termination;
     QObject::connect(&termination, &hyt::TerminationWatcher::terminationRequested, &reader, &hyt::Application::Exit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::Exit);
+    // The system may end the process as soon as these return (Windows at
+    // WM_QUERYENDSESSION and WM_ENDSESSION, before the event loop could close anything).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &reader, &hyt::Application::mergeStoreLog,
+                     Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &reader, &hyt::Application::closeStore,
+                     Qt::DirectConnection);
     shortenFirstPassForTests(reader.state().cycle());
     reader.start();
     if (!request.address.isEmpty())

@@ -17,16 +17,21 @@ FeedWorker::FeedWorker()
 
 FeedWorker::~FeedWorker()
 {
+    stop();
+    // What never ran is dropped here, on the home thread, with its callbacks;
+    // results still on their way home go with m_home.
+    m_tasks.clear();
+    m_home.reset();
+}
+
+void FeedWorker::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
     m_thread->wait();
-    // What never ran is dropped here, on the home thread, with its callbacks;
-    // results still on their way home go with m_home.
-    m_tasks.clear();
-    m_home.reset();
 }
 
 void FeedWorker::post(const CancelToken &token, std::function<void()> work, std::function<void()> done)

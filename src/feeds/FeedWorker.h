@@ -32,6 +32,8 @@ class DatabaseView;
 // - Destroying the worker skips the jobs not yet started, lets the running
 //   one finish, closes the worker's database views on the worker thread and
 //   joins it. No `done` is called any more.
+// - stop() does the same ahead of time, for an ending the system may cut
+//   short: jobs posted after it never run and their `done` is never called.
 class FeedWorker {
 public:
     FeedWorker();
@@ -56,6 +58,9 @@ public:
 
     // True on the worker thread.
     bool isWorkerThread() const;
+
+    // Home thread only. Idempotent; the destructor stops the worker too.
+    void stop();
 
 private:
     struct Task {

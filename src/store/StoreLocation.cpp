@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace hyt {
 
@@ -17,6 +18,16 @@ namespace {
 bool holdsDatabase(const QString &folder)
 {
     return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(StoreLocation::databaseName())).isFile();
+}
+
+// Windows answers a folder's read-only attribute, not whether files can be
+// made in it (Program Files): a file made and removed again tells.
+bool canMakeFilesIn(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".hongyuetai-XXXXXX")));
+    return probe.open();
 }
 
 // Copies beside the target first and renames without replacing, so neither a
@@ -70,8 +81,19 @@ StoreLocation StoreLocation::choose(const QString &executableFolder, const QStri
     StoreLocation location;
     const bool installed = holdsDatabase(deliveredFolder)
         && QDir::cleanPath(deliveredFolder) != QDir::cleanPath(executableFolder);
-    if (holdsDatabase(executableFolder)
-        || (!installed && QFileInfo(executableFolder).isWritable()) || userDataFolder.isEmpty()) {
+    if (holdsDatabase(executableFolder)) {
+        if (canMakeFilesIn(executableFolder) || userDataFolder.isEmpty()) {
+            location.m_folder = executableFolder;
+            if (!QFileInfo(location.databasePath()).isWritable())
+                location.m_notice = Notice::ReadOnlyDatabase;
+            return location;
+        }
+        location.m_folder = userDataFolder;
+        location.m_delivered = executableFolder;
+        location.m_notice = Notice::PortableFolderLocked;
+        return location;
+    }
+    if ((!installed && canMakeFilesIn(executableFolder)) || userDataFolder.isEmpty()) {
         location.m_folder = executableFolder;
         return location;
     }
@@ -79,6 +101,13 @@ StoreLocation StoreLocation::choose(const QString &executableFolder, const QStri
     if (installed)
         location.m_delivered = deliveredFolder;
     return location;
+}
+
+StoreLocation::Notice StoreLocation::notice() const
+{
+    if (m_notice == Notice::PortableFolderLocked && !m_copiedDatabase)
+        return Notice::None;
+    return m_notice;
 }
 
 QString StoreLocation::databasePath() const
@@ -109,11 +138,13 @@ bool StoreLocation::provide() const
         return false;
     }
     removeIfEmpty(databasePath());
+    const bool hadDatabase = QFileInfo::exists(databasePath());
     bool ok = true;
     for (const QString &name : {databaseName(), addressListName(), settingsName()}) {
         if (!copyIfMissing(QDir(m_delivered).filePath(name), QDir(m_folder).filePath(name)))
             ok = false;
     }
+    m_copiedDatabase = !hadDatabase && QFileInfo::exists(databasePath());
     return ok;
 }
 

@@ -9,7 +9,11 @@ namespace hyt {
 //
 // Rule:
 // - The executable's folder when it already holds rss.mdb: the portable
-//   layout (Windows, a build tree, an unpacked folder).
+//   layout (Windows, a build tree, an unpacked folder). A rss.mdb there that
+//   the user keeps read-only stays so (notice ReadOnlyDatabase). But when
+//   nothing can be made in that folder (unpacked under Program Files, a
+//   locked stick), the user's data folder, filled from the portable folder as
+//   an install is from share/ (notice PortableFolderLocked).
 // - Otherwise, when the delivered files sit in an installed layout (the
 //   program in bin/, its files in share/hongyuetai/), the user's data folder,
 //   whatever the rights on bin/: an installed program never writes beside
@@ -28,6 +32,14 @@ public:
     static StoreLocation forThisProgram();
     static StoreLocation choose(const QString &executableFolder, const QString &userDataFolder,
                                 const QString &deliveredFolder);
+
+    // What the user must be told about the choice, once.
+    enum class Notice {
+        None,
+        PortableFolderLocked,   // said by the start whose provide() copied the database
+        ReadOnlyDatabase,       // said by every start: nothing will be stored
+    };
+    Notice notice() const;
 
     QString folder() const { return m_folder; }
     QString databasePath() const;
@@ -49,6 +61,8 @@ public:
 private:
     QString m_folder;
     QString m_delivered;
+    Notice m_notice = Notice::None;
+    mutable bool m_copiedDatabase = false;
 };
 
 } // namespace hyt

@@ -278,7 +278,18 @@ TEST(ReaderEndToEndTest, ReadsItsSourceOnTheDesktopAndEndsCleanlyWhenTerminated)
                              "application/xml", "text/xml"})
         EXPECT_TRUE(asked.contains(type)) << type << " in " << head.toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(program.endByTermination());
+    {
+        // Another program that has the file open (a backup) keeps the log from
+        // going with the reader's last connection: the reader merges it itself.
+        SideConnection reading(installed.database);
+        ASSERT_EQ(reading.column(titles, {installed.sourceId}), expected);
+        ASSERT_NO_FATAL_FAILURE(program.endByTermination());
+        // The file copied alone, as a backup or a move to another computer takes it.
+        const QString alone = installed.dir.filePath(QStringLiteral("alone.mdb"));
+        ASSERT_TRUE(QFile::copy(installed.database, alone));
+        SideConnection copy(alone);
+        EXPECT_EQ(copy.column(titles, {installed.sourceId}), expected) << "the items stayed in rss.mdb-wal";
+    }
 
     SideConnection db(installed.database);
     ASSERT_TRUE(db.isOpen());

@@ -161,3 +161,30 @@ TEST(FeedWorker, TheEventLoopKeepsRunningTimersWhileASlowDocumentIsParsed)
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->items.size(), 3);
 }
+
+// The session's end stops the worker ahead of its destruction: the job under
+// way finishes before stop() returns, and nothing posted then or later runs.
+TEST(FeedWorker, StoppingItFinishesTheRunningJobAndRunsNothingAfter)
+{
+    std::atomic<bool> started{false}, finished{false};
+    std::atomic<int> laterJobs{0};
+    FeedWorker worker;
+    CancelToken client;
+    worker.run<int>(
+        client,
+        [&] {
+            started = true;
+            std::this_thread::sleep_for(50ms);
+            finished = true;
+            return 1;
+        },
+        [](int &) {});
+    worker.run<int>(client, [&] { return ++laterJobs; }, [](int &) {});
+    ASSERT_TRUE(spinUntil([&] { return started.load(); }));
+    worker.stop();
+    EXPECT_TRUE(finished.load());
+    worker.run<int>(client, [&] { return ++laterJobs; }, [](int &) {});
+    worker.stop();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(laterJobs.load(), 0);
+}

@@ -271,6 +271,48 @@ TEST_F(StoreLocationAsAUser, AProgramFolderThatCannotBeWrittenLeavesTheFilesInTh
     EXPECT_EQ(location.folder(), at(QStringLiteral("data")));
 }
 
+// A portable copy unpacked where nothing can be made (Program Files, a locked
+// stick) keeps working from the user's data folder, filled from beside the
+// program; the start that fills it says so, later ones find it silently.
+TEST_F(StoreLocationAsAUser, ALockedPortableFolderIsServedFromTheUsersDataFolderAndSaysSoOnce)
+{
+    const QString folder = at(QStringLiteral("locked"));
+    writeFile(folder + QStringLiteral("/rss.mdb"), "portable");
+    writeFile(folder + QStringLiteral("/rss源地址.txt"), "list");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto choose = [&] {
+        return StoreLocation::choose(folder, at(QStringLiteral("data")), at(QStringLiteral("share/hongyuetai")));
+    };
+    const StoreLocation first = choose();
+    EXPECT_EQ(first.folder(), at(QStringLiteral("data")));
+    ASSERT_TRUE(first.provide());
+    EXPECT_EQ(readFile(first.databasePath()), "portable");
+    EXPECT_EQ(readFile(first.addressListPath()), "list");
+    EXPECT_TRUE(QFileInfo(first.databasePath()).isWritable());
+    EXPECT_EQ(first.notice(), StoreLocation::Notice::PortableFolderLocked);
+
+    writeFile(first.databasePath(), "the user's own");
+    const StoreLocation again = choose();
+    ASSERT_TRUE(again.provide());
+    EXPECT_EQ(readFile(again.databasePath()), "the user's own");
+    EXPECT_EQ(again.notice(), StoreLocation::Notice::None);
+}
+
+// A rss.mdb the user made read-only in a folder that can be written is the
+// user's choice: it is used where it is, and the user hears that nothing is stored.
+TEST_F(StoreLocationAsAUser, AReadOnlyPortableDatabaseStaysWhereItIsAndSaysSo)
+{
+    const QString folder = at(QStringLiteral("portable"));
+    writeFile(folder + QStringLiteral("/rss.mdb"), "portable");
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/rss.mdb"), QFile::ReadOwner));
+    const StoreLocation location = StoreLocation::choose(folder, at(QStringLiteral("data")),
+                                                         at(QStringLiteral("share/hongyuetai")));
+    EXPECT_EQ(location.folder(), folder);
+    EXPECT_TRUE(location.provide());
+    EXPECT_EQ(location.notice(), StoreLocation::Notice::ReadOnlyDatabase);
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("data"))));
+}
+
 TEST(StoreLocationRights, CasesOfRightsRunAsAUser)
 {
     if (::geteuid() != 0)
@@ -288,7 +330,7 @@ TEST(StoreLocationRights, CasesOfRightsRunAsAUser)
     if (output.contains(QStringLiteral("Permission denied")))
         GTEST_SKIP() << "this test program cannot be run by another user here: " << output.toStdString();
     EXPECT_EQ(user.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << output.toStdString();
 }
 #endif
 
