@@ -49,6 +49,14 @@ while [ ${#queue[@]} -gt 0 ]; do
   done < <(${TRIPLE}-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 
+# Qt's own words in Chinese: the same Qt's catalogue, where the reader looks
+# first (translations\ beside it). A .qm is the same on every platform.
+catalogue=/usr/share/qt6/translations/qtbase_zh_CN.qm
+if [ -e "$catalogue" ]; then
+  mkdir -p "$dest/translations"
+  cp "$catalogue" "$dest/translations/"
+fi
+
 find "$dest" -iname '*.dll' -o -iname '*.exe' | while read -r binary; do
   ${TRIPLE}-strip --strip-unneeded "$binary"
 done
