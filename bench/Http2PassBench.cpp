@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace hyt;
 
 namespace {
@@ -43,12 +45,17 @@ void runPasses(benchmark::State &state, bench::BenchDatabase &db, bench::BenchPa
         pass.cycle.onTimer3();
         loop.exec();
         cpu.stop();
-        if (pass.newItems.count() != kHosts * kSourcesPerHost * kItemsPerSource) {
-            state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(pass.newItems.count()).toUtf8().constData());
+        state.PauseTiming();
+        // NewItems holds at most kMaxCount of them.
+        const int stored = db.scalar(QStringLiteral("select count(*) from newrss")).toInt();
+        if (stored != kHosts * kSourcesPerHost * kItemsPerSource
+            || pass.newItems.count() != std::min<int>(stored, NewItems::kMaxCount)) {
+            state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(stored).toUtf8().constData());
             break;
         }
+        state.counters["items"] = stored;
+        state.ResumeTiming();
     }
-    state.counters["items"] = pass.newItems.count();
     cpu.report(state);
 }
 
