@@ -286,6 +286,13 @@ void runFirstSync(benchmark::State &state, const FirstSync &sync)
     state.counters["headlines_per_s"] = ns > 0 ? double(stored) * state.iterations() * 1e9 / double(ns) : 0;
 }
 
+} // namespace
+
+BENCHMARK(BM_SyncFloorPlainClient)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SyncServiceWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// After the floor, which it is held against.
+namespace {
 const bool g_firstSyncRegistered = [] {
     if (FirstSync sync = firstSync()) {
         benchmark::RegisterBenchmark("BM_FirstSync", [sync](benchmark::State &state) { runFirstSync(state, sync); })
@@ -297,6 +304,3 @@ const bool g_firstSyncRegistered = [] {
 }();
 
 } // namespace
-
-BENCHMARK(BM_SyncFloorPlainClient)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SyncServiceWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -344,6 +344,10 @@ void TtRssServer::seedQuietFeeds(int feeds, int entriesPerFeed)
         "   JOIN numbers ON entries.guid = 'test-' || numbers.n JOIN turns ON turns.turn = numbers.turn"),
         {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("feeds=%1").arg(feeds),
          QStringLiteral("per=%1").arg(entriesPerFeed)});
+    // Vacuumed and analysed, as a server that grew to this size is: the first
+    // reads of rows fresh from one statement would otherwise pay for writing
+    // their visibility, and the planner would plan for empty tables.
+    sql(QStringLiteral("VACUUM ANALYZE ttrss_feeds; VACUUM ANALYZE ttrss_entries; VACUUM ANALYZE ttrss_user_entries"));
     m_entries += feeds * entriesPerFeed;
 }
 
