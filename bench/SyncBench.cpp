@@ -110,7 +110,8 @@ public:
         waitFor([reply] { return reply->isFinished(); });
         const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
         const bool answered = reply->isFinished() && reply->error() == QNetworkReply::NoError;
-        reply->deleteLater();
+        // Finished and outside its signals: gone now, not at an event loop this wait never returns to.
+        delete reply;
         if (!answered || envelope.value(QStringLiteral("status")).toInt(-1) != 0)
             return std::nullopt;
         return envelope.value(QStringLiteral("content"));
