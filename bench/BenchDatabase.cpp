@@ -57,4 +57,13 @@ void BenchDatabase::fillItems(int count)
     db.commit();
 }
 
+QString BenchDatabase::copy(const QString &name)
+{
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString copyPath = m_dir.filePath(name);
+    QFile::copy(path(), copyPath);
+    QFile::setPermissions(copyPath, QFile::ReadOwner | QFile::WriteOwner);
+    return copyPath;
+}
+
 } // namespace hyt::bench

@@ -18,6 +18,9 @@ public:
     QVariant scalar(const QString &sql);
     // Fills newrss with `count` items of realistic size, in one transaction.
     void fillItems(int count);
+    // A copy of the file as it stands, its log checkpointed into it, beside
+    // it under `name`; gives its path.
+    QString copy(const QString &name);
 
 private:
     QTemporaryDir m_dir;

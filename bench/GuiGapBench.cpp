@@ -7,8 +7,10 @@
 //
 // Cases: 100 sources; 1,000 sources; 1,000 sources whose first answers 5 s
 // late; 100 sources with every commit of every connection slowed by 10 ms.
+// Their floor is BM_GapIdleWindow (IdleWindowGapBench.cpp).
 #include "BenchDatabase.h"
 #include "BenchPass.h"
+#include "BenchSize.h"
 #include "GapProbe.h"
 #include "LoopbackSources.h"
 
@@ -35,7 +37,7 @@ namespace {
 constexpr int kHosts = 10;
 constexpr int kItemsPerSource = 50;
 constexpr int kAnswerDelayMs = 200;
-constexpr int kLateFirstMs = 5000;
+const int kLateFirstMs = bench::sized(5000, 1000);
 
 std::atomic<int> g_generation{0};
 std::atomic<bool> g_slowCommits{false};
@@ -120,30 +122,30 @@ void runGapPass(benchmark::State &state, int sources, bool lateFirst, bool slowC
 
 void BM_GuiGap100(benchmark::State &state)
 {
-    runGapPass(state, 100, false, false);
+    runGapPass(state, bench::sized(100, 20), false, false);
 }
 
 void BM_GuiGap1000(benchmark::State &state)
 {
-    runGapPass(state, 1000, false, false);
+    runGapPass(state, bench::sized(1000, 100), false, false);
 }
 
 void BM_GuiGap1000FirstLate(benchmark::State &state)
 {
-    runGapPass(state, 1000, true, false);
+    runGapPass(state, bench::sized(1000, 100), true, false);
 }
 
 void BM_GuiGap100SlowCommits(benchmark::State &state)
 {
-    runGapPass(state, 100, false, true);
+    runGapPass(state, bench::sized(100, 20), false, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_GuiGap100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_GuiGap1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_GuiGap1000FirstLate)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_GuiGap100SlowCommits)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_GuiGap100)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1))->UseRealTime();
+BENCHMARK(BM_GuiGap1000)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
+BENCHMARK(BM_GuiGap1000FirstLate)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(2, 1))->UseRealTime();
+BENCHMARK(BM_GuiGap100SlowCommits)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
 
 // Resizing the main window: the real window with the real browser pane
 // showing a page, on a private X desktop (Xvfb with icewm). Each iteration
@@ -246,5 +248,5 @@ void BM_GuiGapResize(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_GuiGapResize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_GuiGapResize)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
 #endif

@@ -1,9 +1,12 @@
-// One update pass over 1,000 sources of two items each, on ten hosts, every
+// One update pass over 1,000 sources of 50 items each, on ten hosts, every
 // answer 200 ms late: over HTTP/2 and TLS (one port of 127.0.0.1 a host), and
 // for comparison over HTTP/1.1 (the loopback hosts 127.0.0.1 to 127.0.0.10).
+// What the pass costs in CPU is in its counters, as in UpdatePassBench.
 #include "BenchDatabase.h"
 #include "BenchPass.h"
+#include "BenchSize.h"
 #include "LoopbackSources.h"
+#include "ThreadCpu.h"
 
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
@@ -15,17 +18,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace hyt;
 
 namespace {
 
-constexpr int kHosts = 10;
-constexpr int kSourcesPerHost = 100;
-constexpr int kItemsPerSource = 2;
+const int kHosts = bench::sized(10, 2);
+const int kSourcesPerHost = bench::sized(100, 5);
+constexpr int kItemsPerSource = 50;
 constexpr int kAnswerDelayMs = 200;
 
 void runPasses(benchmark::State &state, bench::BenchDatabase &db, bench::BenchPass &pass)
 {
+    bench::PassCpu cpu;
     for (auto _ : state) {
         state.PauseTiming();
         // The same documents every pass: their items are new again.
@@ -35,19 +41,27 @@ void runPasses(benchmark::State &state, bench::BenchDatabase &db, bench::BenchPa
         QObject::connect(&pass.cycle, &UpdateCycle::passFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         state.ResumeTiming();
+        cpu.start();
         pass.cycle.onTimer3();
         loop.exec();
-        if (pass.newItems.count() != kHosts * kSourcesPerHost * kItemsPerSource) {
-            state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(pass.newItems.count()).toUtf8().constData());
+        cpu.stop();
+        state.PauseTiming();
+        // NewItems holds at most kMaxCount of them.
+        const int stored = db.scalar(QStringLiteral("select count(*) from newrss")).toInt();
+        if (stored != kHosts * kSourcesPerHost * kItemsPerSource
+            || pass.newItems.count() != std::min<int>(stored, NewItems::kMaxCount)) {
+            state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(stored).toUtf8().constData());
             break;
         }
+        state.counters["items"] = stored;
+        state.ResumeTiming();
     }
-    state.counters["items"] = pass.newItems.count();
+    cpu.report(state);
 }
 
 void BM_PassOverHttp2(benchmark::State &state)
 {
-    test::Http2FeedServer server(kHosts, kAnswerDelayMs);
+    test::Http2FeedServer server(kHosts, kAnswerDelayMs, kItemsPerSource);
     if (!server.started()) {
         state.SkipWithError(server.error().toUtf8().constData());
         return;
@@ -78,5 +92,5 @@ void BM_PassOverHttp11(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PassOverHttp2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PassOverHttp11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PassOverHttp2)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
+BENCHMARK(BM_PassOverHttp11)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();

@@ -1,10 +1,21 @@
 // Storing new items into a store that already holds 0 or 1,000,000 items
 // (title finds and inserts): 5,000 items of one document in one transaction,
 // and 100 documents of 50 items with one transaction each, as passes store.
+//
+// Counters, per iteration: `written_bytes`, what the store sent towards the
+// disk (WrittenBytes.h), and its floor `floor_bytes`, what SQLite itself
+// writes for the same rows in one transaction from a plain client
+// (PlainSqliteClient) into a copy of the same file, measured in the same run;
+// `floor_ms`, that client's time.
 #include "BenchDatabase.h"
+#include "BenchSize.h"
+#include "PlainSqliteClient.h"
+#include "WrittenBytes.h"
 
 #include "feeds/DocumentStore.h"
 #include "store/DatabaseView.h"
+
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +39,10 @@ RssDocument documentOf(int generation, int items)
 
 void ingest(benchmark::State &state, int documents, int itemsPerDocument)
 {
+    const QString sourceId = QStringLiteral("1");
     bench::BenchDatabase db;
     db.fillItems(int(state.range(0)));
+    bench::PlainSqliteClient floor(db.copy(QStringLiteral("floor.mdb")));
     DatabaseView items;
     items.setDatabaseName(db.path());
     items.setRecordSource(QStringLiteral("newrss"));
@@ -37,35 +50,57 @@ void ingest(benchmark::State &state, int documents, int itemsPerDocument)
     DocumentStore store(items);
 
     int generation = 0;
+    qint64 written = 0;
+    qint64 floorWritten = 0;
+    qint64 floorNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<RssDocument> batch;
         for (int d = 0; d < documents; ++d)
             batch.push_back(documentOf(++generation, itemsPerDocument));
+        const qint64 before = bench::writtenBytes();
         state.ResumeTiming();
         qsizetype found = 0;
         for (const RssDocument &document : batch)
-            found += store.collectDocument(document, QStringLiteral("1"), QStringLiteral("财经")).size();
+            found += store.collectDocument(document, sourceId, QStringLiteral("财经")).size();
         benchmark::DoNotOptimize(found);
+        state.PauseTiming();
+        written += bench::writtenBytes() - before;
         if (found != qsizetype(documents) * itemsPerDocument) {
             state.SkipWithError("not every item was new");
             break;
         }
+        const qint64 floorBefore = bench::writtenBytes();
+        QElapsedTimer clock;
+        clock.start();
+        if (!floor.insert(batch, sourceId)) {
+            state.SkipWithError("the plain client could not insert");
+            break;
+        }
+        floorNs += clock.nsecsElapsed();
+        floorWritten += bench::writtenBytes() - floorBefore;
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * documents * itemsPerDocument);
+    state.counters["written_bytes"] = benchmark::Counter(double(written), benchmark::Counter::kAvgIterations);
+    state.counters["floor_bytes"] = benchmark::Counter(double(floorWritten), benchmark::Counter::kAvgIterations);
+    state.counters["floor_ms"] = benchmark::Counter(double(floorNs) / 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void BM_IngestNewItems(benchmark::State &state)
 {
-    ingest(state, 1, 5000);
+    ingest(state, 1, bench::sized(5000, 500));
 }
 
 void BM_IngestDocuments(benchmark::State &state)
 {
-    ingest(state, 100, 50);
+    ingest(state, bench::sized(100, 10), 50);
 }
+
+const int kStored = bench::sized(1000000, 10000);
+const int kIterations = bench::sized(10, 1);
 
 } // namespace
 
-BENCHMARK(BM_IngestNewItems)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_IngestDocuments)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_IngestNewItems)->Arg(0)->Arg(kStored)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_IngestDocuments)->Arg(0)->Arg(kStored)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();

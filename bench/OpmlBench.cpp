@@ -1,6 +1,7 @@
 // Importing a subscription list of 10,000 to 100,000 feeds into a store
 // without sources, as `--import-opml` does: read, test each address, add.
 #include "BenchDatabase.h"
+#include "BenchSize.h"
 
 #include "feeds/OpmlTransfer.h"
 
@@ -55,4 +56,4 @@ void BM_ImportOpml(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportOpml)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportOpml)->Arg(bench::sized(10000, 1000))->Arg(bench::sized(40000, 2000))->Arg(bench::sized(100000, 5000))->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -4,6 +4,7 @@
 // Last-Modified (pass loads ask with If-None-Match / If-Modified-Since).
 #include "BenchDatabase.h"
 #include "BenchPass.h"
+#include "BenchSize.h"
 
 #include "feeds/UpdateCycle.h"
 #include "support/LoopbackHttpServer.h"
@@ -82,4 +83,4 @@ void BM_UnchangedPass(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_UnchangedPass)->ArgName("validators")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_UnchangedPass)->ArgName("validators")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1))->UseRealTime();

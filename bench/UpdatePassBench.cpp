@@ -1,9 +1,14 @@
 // One update pass over 100 sources of 50 items each, ten sources on each of
 // the loopback hosts 127.0.0.1 to 127.0.0.10, every answer 200 ms late: from
-// the start of the pass to the last item stored.
+// the start of the pass to the last item stored. The benchmark's CPU time is
+// only the thread that runs the pass; what the pass costs is in its counters
+// (ThreadCpu.h): worker_cpu_ms, where documents are parsed and stored, and
+// reader_cpu_ms, every thread of the reader.
 #include "BenchDatabase.h"
 #include "BenchPass.h"
+#include "BenchSize.h"
 #include "LoopbackSources.h"
+#include "ThreadCpu.h"
 
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
@@ -20,8 +25,8 @@ using namespace hyt;
 
 namespace {
 
-constexpr int kHosts = 10;
-constexpr int kSourcesPerHost = 10;
+const int kHosts = bench::sized(10, 2);
+const int kSourcesPerHost = bench::sized(10, 5);
 constexpr int kItemsPerSource = 50;
 constexpr int kAnswerDelayMs = 200;
 
@@ -38,6 +43,7 @@ void BM_UpdatePass(benchmark::State &state)
     bench::BenchPass pass(db.path());
     UpdateCycle &cycle = pass.cycle;
     const NewItems &newItems = pass.newItems;
+    bench::PassCpu cpu;
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,16 +53,19 @@ void BM_UpdatePass(benchmark::State &state)
         QObject::connect(&cycle, &UpdateCycle::passFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         state.ResumeTiming();
+        cpu.start();
         cycle.onTimer3();
         loop.exec();
+        cpu.stop();
         if (newItems.count() != kHosts * kSourcesPerHost * kItemsPerSource) {
             state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(newItems.count()).toUtf8().constData());
             break;
         }
     }
     state.counters["items"] = newItems.count();
+    cpu.report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_UpdatePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_UpdatePass)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1))->UseRealTime();

@@ -6,8 +6,10 @@
 //
 // Cases: the history query over 1,000,000 stored items, with 35,714 matches
 // for the day and with none; opening the sources window with 1,000 sources;
-// showing a source of 5,000 items in the main window.
+// showing a source of 5,000 items in the main window. Their floor is
+// BM_GapIdleWindow (IdleWindowGapBench.cpp).
 #include "BenchDatabase.h"
+#include "BenchSize.h"
 #include "GapProbe.h"
 
 #include "feeds/FeedReader.h"
@@ -44,10 +46,10 @@ using namespace hyt;
 
 namespace {
 
-constexpr int kStoredItems = 1000000;
+const int kStoredItems = bench::sized(1000000, 20000);
 constexpr int kStoredDays = 28;
-constexpr int kSources = 1000;
-constexpr int kFeedItems = 5000;
+const int kSources = bench::sized(1000, 100);
+const int kFeedItems = bench::sized(5000, 500);
 constexpr int kLimitMs = 120000;
 constexpr int kSettleMs = 50;
 
@@ -281,7 +283,7 @@ void BM_GapNewsListFill(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_GapHistoryQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_GapHistoryQueryNoMatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_GapSourcesWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_GapNewsListFill)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GapHistoryQuery)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
+BENCHMARK(BM_GapHistoryQueryNoMatch)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();
+BENCHMARK(BM_GapSourcesWindow)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1))->UseRealTime();
+BENCHMARK(BM_GapNewsListFill)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1))->UseRealTime();

@@ -9,11 +9,13 @@
 #
 #   bench/bench_idle_memory.sh [build folder, default build] [runs, default 3]
 #
-# Prints one line per run and the min/median of each mode, in MB.
+# Prints one line per run and the min/median of each mode, in MB. With
+# HYT_BENCH_SHORT=1 it reads 5 s after the start: only to see that it runs.
 set -euo pipefail
 BUILD="$(cd "${1:-build}" && pwd)"
 RUNS="${2:-3}"
 SETTLE_S=20
+[ "${HYT_BENCH_SHORT:-0}" = 1 ] && SETTLE_S=5
 for tool in Xvfb icewm sqlite3; do
     command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages xvfb, icewm, sqlite3)" >&2; exit 1; }
 done

@@ -5,11 +5,12 @@
 
 namespace hyt::test {
 
-Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
+Http2FeedServer::Http2FeedServer(int hosts, int delayMs, int itemsPerFeed)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(hosts);
     Q_UNUSED(delayMs);
+    Q_UNUSED(itemsPerFeed);
     m_error = QStringLiteral("the HTTP/2 server is a Python script for the Linux build machine");
 #else
     // The loopback's self-signed test certificate, trusted by this server's clients only.
@@ -17,7 +18,8 @@ Http2FeedServer::Http2FeedServer(int hosts, int delayMs)
     m_tls.setCaCertificates(QSslCertificate::fromPath(QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.pem")));
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(HYT_H2_SERVER_SCRIPT), QStringLiteral("--hosts"), QString::number(hosts),
-                     QStringLiteral("--delay-ms"), QString::number(delayMs), QStringLiteral("--cert"),
+                     QStringLiteral("--delay-ms"), QString::number(delayMs), QStringLiteral("--items"),
+                     QString::number(itemsPerFeed), QStringLiteral("--cert"),
                      QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.pem"), QStringLiteral("--key"),
                      QStringLiteral(HYT_TLS_FIXTURES "/selfsigned.key")});
     if (!m_process.waitForStarted(10000)) {

@@ -11,11 +11,11 @@ namespace hyt::test {
 // Feeds over HTTP/2 and TLS on 127.0.0.1 only (tests/tools/h2_feed_server.py),
 // with the self-signed test certificate of tests/fixtures/tls, which a
 // fetcher trusts through tlsConfiguration(). Each host is a port of its own; /feed<N>.xml is a
-// document of two items answered `delayMs` late, /peak the most feed requests
-// the host held at once.
+// document of `itemsPerFeed` items answered `delayMs` late, /peak the most feed
+// requests the host held at once.
 class Http2FeedServer {
 public:
-    Http2FeedServer(int hosts, int delayMs);
+    Http2FeedServer(int hosts, int delayMs, int itemsPerFeed = 2);
     ~Http2FeedServer();
     Http2FeedServer(const Http2FeedServer &) = delete;
     Http2FeedServer &operator=(const Http2FeedServer &) = delete;

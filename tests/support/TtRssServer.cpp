@@ -326,6 +326,31 @@ QList<qint64> TtRssServer::insertEntries(qint64 feedId, const QStringList &title
     return ids;
 }
 
+void TtRssServer::seedQuietFeeds(int feeds, int entriesPerFeed)
+{
+    sql(QStringLiteral(
+        "WITH feeds AS (INSERT INTO ttrss_feeds (owner_uid, title, feed_url, update_interval, last_updated)"
+        "   SELECT 1, '订阅源 ' || f, 'http://quiet.test/seed/' || f || '-' || CAST(:'base' AS integer), 1440, NOW()"
+        "   FROM generate_series(1, CAST(:'feeds' AS integer)) AS f ORDER BY f RETURNING id),"
+        " turns AS (SELECT id, row_number() OVER (ORDER BY id) - 1 AS turn FROM feeds),"
+        " numbers AS (SELECT n + CAST(:'base' AS integer) AS n, (n - 1) % CAST(:'feeds' AS integer) AS turn"
+        "   FROM generate_series(1, CAST(:'feeds' AS integer) * CAST(:'per' AS integer)) AS n),"
+        " entries AS (INSERT INTO ttrss_entries (title, guid, link, updated, content, content_hash, date_entered, date_updated)"
+        "   SELECT '第' || n || '条：国务院常务会议部署推进经济稳定增长的若干措施', 'test-' || n, 'http://feeds.test/item/' || n,"
+        "     TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', '', '', TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', NOW()"
+        "   FROM numbers ORDER BY n RETURNING id, guid)"
+        " INSERT INTO ttrss_user_entries (ref_id, uuid, feed_id, owner_uid, tag_cache, label_cache)"
+        " SELECT entries.id, '', turns.id, 1, '', '' FROM entries"
+        "   JOIN numbers ON entries.guid = 'test-' || numbers.n JOIN turns ON turns.turn = numbers.turn"),
+        {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("feeds=%1").arg(feeds),
+         QStringLiteral("per=%1").arg(entriesPerFeed)});
+    // Vacuumed and analysed, as a server that grew to this size is: the first
+    // reads of rows fresh from one statement would otherwise pay for writing
+    // their visibility, and the planner would plan for empty tables.
+    sql(QStringLiteral("VACUUM ANALYZE ttrss_feeds; VACUUM ANALYZE ttrss_entries; VACUUM ANALYZE ttrss_user_entries"));
+    m_entries += feeds * entriesPerFeed;
+}
+
 int TtRssServer::apiRequests() const
 {
     QFile log(path(QStringLiteral("php.log")));

@@ -51,6 +51,9 @@ public:
     // Gives the feed's id.
     qint64 addQuietFeed(const QString &title);
     QList<qint64> insertEntries(qint64 feedId, const QStringList &titles);
+    // `feeds` such feeds holding `entriesPerFeed` entries each, dealt out in
+    // turn and dated one second apart, made by one statement however many.
+    void seedQuietFeeds(int feeds, int entriesPerFeed);
     // The API requests PHP's server answered so far.
     int apiRequests() const;
     // Ends every session, as their expiry would.

@@ -3,7 +3,7 @@
 
 Listens on 127.0.0.1 only, on --hosts ports (each port is a host of its own to
 a client), prints the ports on one line, and serves until stdin closes:
-  /feed<N>.xml  an RSS 2.0 document of two items, after --delay-ms
+  /feed<N>.xml  an RSS 2.0 document of --items items (two unless told), after --delay-ms
   /peak         the most feed requests this port held at once, as text
 """
 import argparse
@@ -16,11 +16,11 @@ import h2.connection
 import h2.events
 
 
-def feed(port_index, path):
+def feed(port_index, path, count):
     name = path.strip("/").replace(".xml", "")
     items = "".join(
         f"<item><title>h{port_index}-{name}-{i}</title><link>http://127.0.0.1/{name}/{i}</link></item>"
-        for i in range(2))
+        for i in range(count))
     return (f'<?xml version="1.0" encoding="utf-8"?><rss version="2.0"><channel><title>{name}</title>'
             f"{items}</channel></rss>").encode()
 
@@ -33,9 +33,10 @@ class Port:
 
 
 class Connection(asyncio.Protocol):
-    def __init__(self, port, delay):
+    def __init__(self, port, delay, items):
         self.port = port
         self.delay = delay
+        self.items = items
         self.conn = h2.connection.H2Connection(h2.config.H2Configuration(client_side=False, header_encoding="utf-8"))
         self.transport = None
 
@@ -74,7 +75,7 @@ class Connection(asyncio.Protocol):
         self.port.peak = max(self.port.peak, self.port.in_flight)
         await asyncio.sleep(self.delay)
         self.port.in_flight -= 1
-        self.send(stream, 200, feed(self.port.index, path), "application/rss+xml; charset=utf-8")
+        self.send(stream, 200, feed(self.port.index, path, self.items), "application/rss+xml; charset=utf-8")
 
     def send(self, stream, status, body, kind):
         if self.transport.is_closing():
@@ -92,6 +93,7 @@ async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--hosts", type=int, default=1)
     parser.add_argument("--delay-ms", type=int, default=0)
+    parser.add_argument("--items", type=int, default=2)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     args = parser.parse_args()
@@ -103,7 +105,7 @@ async def main():
     ports = []
     for index in range(args.hosts):
         port = Port(index)
-        server = await loop.create_server(lambda port=port: Connection(port, args.delay_ms / 1000.0),
+        server = await loop.create_server(lambda port=port: Connection(port, args.delay_ms / 1000.0, args.items),
                                           "127.0.0.1", 0, ssl=context, backlog=1024)
         ports.append(server.sockets[0].getsockname()[1])
     print(" ".join(map(str, ports)), flush=True)
