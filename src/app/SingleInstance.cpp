@@ -15,6 +15,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace hyt {
 
 namespace {
@@ -59,6 +63,23 @@ QString privateFolder()
     const QString own = QDir(cache).filePath(QStringLiteral("hongyuetai-runtime"));
     QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return UserOwnership::isPrivateFolder(own) ? own : QString();
+}
+
+// A process's lock goes before its loaded files do: wait for the process itself.
+bool processEnded(qint64 pid, const QDeadlineTimer &deadline)
+{
+#ifdef Q_OS_WIN
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (process == nullptr)
+        return true;
+    const bool ended = WaitForSingleObject(process, DWORD(std::max<qint64>(deadline.remainingTime(), 0))) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(deadline);
+    return true;
+#endif
 }
 
 } // namespace
@@ -172,6 +193,27 @@ SingleInstance::Delivery SingleInstance::send(const QString &name, const QString
             return Delivery::NoAnswer;
     }
     return socket.readLine() == kAnswer ? Delivery::Delivered : Delivery::NoAnswer;
+}
+
+bool SingleInstance::waitForEnd(const QString &name, std::chrono::milliseconds wait)
+{
+    if (name.isEmpty())
+        return true;
+    const QDeadlineTimer deadline(wait);
+    QLockFile lock(besideSocket(name, ".reader"));
+    lock.setStaleLockTime(0);
+    qint64 pid = 0;
+    lock.getLockInfo(&pid, nullptr, nullptr);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPause.count());
+        lock.getLockInfo(&pid, nullptr, nullptr);
+    }
+    lock.unlock();
+    return pid <= 0 || processEnded(pid, deadline);
 }
 
 void SingleInstance::acceptPending()
