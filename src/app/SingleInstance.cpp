@@ -17,6 +17,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace hyt {
@@ -76,8 +79,21 @@ bool processEnded(qint64 pid, const QDeadlineTimer &deadline)
     CloseHandle(process);
     return ended;
 #else
-    Q_UNUSED(pid);
-    Q_UNUSED(deadline);
+    // A child not yet reaped stays as a zombie, its files already closed.
+    const auto gone = [pid] {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    while (!gone()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
     return true;
 #endif
 }

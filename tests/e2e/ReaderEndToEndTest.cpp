@@ -873,8 +873,11 @@ TEST(ReaderEndToEndTest, QuitEndsTheRunningReaderAndWaitsForIt)
         return took.elapsed();
     };
     quit();
-    // The reader may take a moment to leave once its lock is gone, never longer.
-    ASSERT_TRUE(reader.process.waitForFinished(3000)) << "--quit returned while the reader still runs";
+    // Ended, or a zombie its parent has yet to reap.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(reader.process.processId()));
+    const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    EXPECT_TRUE(state.isEmpty() || state.mid(state.lastIndexOf(')') + 2, 1) == "Z") << "--quit returned while the reader runs";
+    ASSERT_TRUE(reader.process.waitForFinished(10000));
     EXPECT_EQ(reader.process.exitStatus(), QProcess::NormalExit) << reader.output().toStdString();
     EXPECT_EQ(reader.process.exitCode(), 0) << reader.output().toStdString();
     EXPECT_EQ(windows.trayIcons(), 0);
