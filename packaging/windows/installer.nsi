@@ -4,7 +4,10 @@
 ; runs as its invoker and starts itself again elevated when all users is chosen.
 ; The program goes in bin\, its delivered database and address list in
 ; share\hongyuetai\, so the reader keeps the user's own copy in the profile
-; (%APPDATA%\hongyuetai), never beside itself. Uninstalling leaves that copy.
+; (%APPDATA%\hongyuetai), never beside itself. Uninstalling leaves that copy
+; unless the user says otherwise (asked, or /REMOVEDATA with /S). A running
+; reader is asked to end first (hongyuetai.exe --quit); /S fails (exit code 2)
+; rather than leave half the files when it still holds them.
 ;   makensis -INPUTCHARSET UTF8 -DSTAGE=<dir> -DICON=<ico> -DOUTFILE=<exe> -DVERSION=<x.y.z> installer.nsi
 Unicode true
 Target amd64-unicode
@@ -113,7 +116,77 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
+;---- The running reader: ended before its files are replaced or removed ----
+
+; Sets $0 to 1 while a running program holds the installed exe (Windows
+; refuses to open a running image for writing), else 0.
+!macro READER_FUNCTIONS UN
+Function ${UN}ReaderHoldsFiles
+  StrCpy $0 0
+  IfFileExists "$INSTDIR\bin\${EXE}" 0 done
+  ClearErrors
+  FileOpen $1 "$INSTDIR\bin\${EXE}" a
+  IfErrors 0 +3
+    StrCpy $0 1
+    Goto done
+  FileClose $1
+  done:
+FunctionEnd
+
+; Asks the reader through its own channel to end as its 退出 does, then asks
+; the user while its files are still in use; silent, it gives up with code 2.
+Function ${UN}EndReader
+  IfFileExists "$INSTDIR\bin\${EXE}" 0 done
+  DetailPrint "正在让运行中的${NAME}退出…"
+  nsExec::Exec '"$INSTDIR\bin\${EXE}" --quit'
+  Pop $0
+  check:
+  Call ${UN}ReaderHoldsFiles
+  StrCmp $0 0 done
+  IfSilent 0 ask
+    SetErrorLevel 2
+    Quit
+  ask:
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME}仍在运行，它的文件正在使用中。$\r$\n请在托盘菜单中选“退出”关闭它，然后按“重试”。" IDRETRY check
+  Abort "${NAME}仍在运行：什么也没有改动。"
+  done:
+FunctionEnd
+!macroend
+!insertmacro READER_FUNCTIONS ""
+!insertmacro READER_FUNCTIONS "un."
+
+;---- The user's data: kept on uninstall unless asked otherwise ----
+
+Var RemoveData
+
+; /REMOVEDATA removes it without asking; otherwise the user is asked, keeping it
+; by default (and always with /S).
+Function un.ChooseData
+  StrCpy $RemoveData 0
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/REMOVEDATA" $2
+  IfErrors ask
+    StrCpy $RemoveData 1
+    Return
+  ask:
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON1 "保留你的RSS源、新闻和设置吗？$\r$\n选“否”将把它们一并删除。" /SD IDYES IDYES keep
+  StrCpy $RemoveData 1
+  keep:
+FunctionEnd
+
+; The data is the current user's, also when the program was installed for all.
+Function un.RemoveData
+  StrCmp $RemoveData 1 0 done
+  SetShellVarContext current
+  RMDir /r "$APPDATA\hongyuetai"
+  StrCmp $MultiUser.InstallMode "AllUsers" 0 done
+  SetShellVarContext all
+  done:
+FunctionEnd
+
 Section "Install"
+  Call EndReader
   SetOutPath "$INSTDIR\bin"
   File /r "${STAGE}\bin\*.*"
   SetOutPath "$INSTDIR\share\hongyuetai"
@@ -150,7 +223,9 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
-  ; The user's sources, items and settings live in the profile: they stay.
+  Call un.ChooseData
+  Call un.EndReader
+  ; The user's sources, items and settings live in the profile: they stay unless asked.
   RMDir /r "$INSTDIR\bin"
   RMDir /r "$INSTDIR\share"
   Delete "$INSTDIR\uninstall.exe"
@@ -173,4 +248,5 @@ Section "Uninstall"
   DeleteRegKey /ifempty SHCTX "Software\Classes\.rss"
   DeleteRegKey SHCTX "Software\Classes\Applications\${EXE}"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+  Call un.RemoveData
 SectionEnd

@@ -614,8 +614,19 @@ def installer_checks(work):
     report("the installer's manifest asks no rights (asInvoker): all users alone elevates", level == "asInvoker",
            f"level {level}")
     prefix = Prefix(work)
-    env = dict(prefix.env, QT_QPA_PLATFORM="offscreen")
-    env.pop("DISPLAY", None)
+    # The reader in the tray of a private desktop, as a user has it: without one (Wine's null driver,
+    # or Qt's offscreen platform) its main window never finishes closing, so 退出 would not end it.
+    desktop = Desktop(work)
+    env = dict(prefix.env, DISPLAY=desktop.env["DISPLAY"])
+    try:
+        installs_and_removes(prefix, env)
+    finally:
+        prefix.end()
+        desktop.close()
+
+
+def installs_and_removes(prefix, env):
+    setup = OUT / f"hongyuetai-{version()}-setup.exe"
     done = prefix.run([str(setup), "/S"], timeout=300)
     prefix.wait()
     user = prefix.user_folder()
@@ -624,8 +635,8 @@ def installer_checks(work):
     report("the installer runs silently for the current user", done.returncode == 0 and exe.exists(), str(installed))
     menu = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "鸿阅台.lnk"
     report("it makes a Start-menu entry", menu.exists(), str(menu))
-    uninstall = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hongyuetai"
-    entry = prefix.reg_text(uninstall)
+    uninstall_key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hongyuetai"
+    entry = prefix.reg_text(uninstall_key)
     report("it registers its uninstaller in Apps & features",
            '"DisplayName"="鸿阅台"' in entry and '"QuietUninstallString"=' in entry and "uninstall.exe" in entry,
            " ".join(entry.split())[:300])
@@ -637,25 +648,61 @@ def installer_checks(work):
            " ".join((handler + opml).split())[:300])
 
     data = user / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
-    reader = subprocess.Popen([WINE, str(exe)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              start_new_session=True)
-    appeared = wait_for(lambda: data.exists(), 60)
-    time.sleep(1)
-    prefix.end()
-    reader.wait(timeout=30)
-    report("the installed reader keeps its data in the profile, not beside itself",
-           bool(appeared) and not (installed / "bin" / "rss.mdb").exists(), str(data))
+    # %TEMP%, where the reader keeps its single-instance lock: Wine 8 has it in the profile's root.
+    temp_folders = [user / "Temp", user / "AppData" / "Local" / "Temp"]
 
-    remover = installed / "uninstall.exe"
-    prefix.run([str(remover), "/S"], timeout=120)
-    prefix.wait()
-    report("the uninstaller removes the program", not exe.exists() and not menu.exists()
-           and "DisplayName" not in prefix.reg_text(uninstall))
+    def reader_files():
+        return [p for folder in temp_folders if folder.exists() for p in folder.glob("hongyuetai-*")]
+
+    def start_reader():
+        """The installed reader as the user's logon starts it, once it holds its single-instance lock."""
+        reader = subprocess.Popen([WINE, str(exe)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  start_new_session=True)
+        running = wait_for(lambda: data.exists() and any(p.suffix == ".reader" for p in reader_files()), 60)
+        time.sleep(1)
+        return reader, bool(running) and reader.poll() is None
+
+    # Started at logon, as the reader in the tray usually is: its logon entry is there, so it asks nothing.
+    logon = f"C:/users/{user.name}/AppData/Local/Programs/Hongyuetai/bin/hongyuetai.exe"
+    prefix.run(["reg", "add", RUN_KEY, "/v", "hongyuetai", "/t", "REG_SZ", "/d", logon, "/f"])
+    reader, running = start_reader()
+    report("the installed reader keeps its data in the profile, not beside itself",
+           running and not (installed / "bin" / "rss.mdb").exists(), str(data))
+
+    # An upgrade over the reader in the tray: it is asked to end, the files are replaced, data and logon entry stay.
+    upgrade = prefix.run([str(setup), "/S"], timeout=300)
+    ended = wait_for(lambda: reader.poll() is not None, 30)
+    report("a re-install over the running reader ends it and succeeds",
+           upgrade.returncode == 0 and bool(ended) and exe.exists(), f"exit code {upgrade.returncode}")
+    report("the re-install keeps the user's data and the logon entry",
+           data.exists() and prefix.reg_value(RUN_KEY, "hongyuetai") == logon)
+
+    def uninstall(reader, *switches):
+        """uninstall.exe /S beside the running reader; it hands itself to a copy in %TEMP% and returns at once."""
+        prefix.run([str(installed / "uninstall.exe"), "/S", *switches], timeout=120)
+        ended = wait_for(lambda: reader.poll() is not None, 30)
+        gone = wait_for(lambda: not installed.exists() and "DisplayName" not in prefix.reg_text(uninstall_key), 60)
+        left = sorted(str(p.relative_to(installed)) for p in installed.rglob("*")) if installed.exists() else []
+        return bool(ended), bool(gone), left
+
+    reader, running = start_reader()
+    ended, gone, left = uninstall(reader)
+    report("uninstalling beside the running reader ends it", running and ended)
+    report("the uninstaller removes every program file", gone and not menu.exists()
+           and prefix.reg_value(RUN_KEY, "hongyuetai") is None, f"left: {left[:5]}")
     report("the uninstaller removes the feed: handler and the file offers",
            "hongyuetai" not in prefix.reg_text(r"HKCU\Software\Classes\feed").lower()
            and "Hongyuetai.Feed" not in prefix.reg_text(r"HKCU\Software\Classes\.opml"))
-    report("the uninstaller leaves the user's data", data.exists(), str(data))
-    prefix.end()
+    report("the uninstaller keeps the user's data unless asked", data.exists(), str(data))
+
+    prefix.run([str(setup), "/S"], timeout=300)
+    prefix.run(["reg", "add", RUN_KEY, "/v", "hongyuetai", "/t", "REG_SZ", "/d", logon, "/f"])
+    reader, running = start_reader()
+    ended, gone, left = uninstall(reader, "/REMOVEDATA")
+    leftover = reader_files()
+    report("uninstalling with /REMOVEDATA beside the running reader leaves nothing",
+           running and ended and gone and not data.parent.exists() and not leftover,
+           f"left: {left[:5]} {leftover[:3]}")
 
 
 def main():

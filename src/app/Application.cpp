@@ -140,6 +140,8 @@ void Application::receive(const QStringList &message)
         offerSource(message.at(1));
     else if (what == ReaderMessage::kReloadSources && m_sources)
         m_sources->FillSourceList();
+    else if (what == ReaderMessage::kQuit)
+        Exit();
 }
 
 // A second start brings the window in front, as the tray menu does: the user

@@ -30,6 +30,7 @@ struct Options {
                                   QStringLiteral("文件")};
     QCommandLineOption exportOpml{QStringLiteral("export-opml"), QStringLiteral("把全部RSS源导出到OPML文件"),
                                   QStringLiteral("文件")};
+    QCommandLineOption quit{QStringLiteral("quit"), QStringLiteral("让正在运行的鸿阅台退出，并等它退出")};
 };
 
 // `options` must outlive the parser's use.
@@ -37,7 +38,7 @@ void setUp(QCommandLineParser &parser, const Options &options)
 {
     // One dash or two alike, as Qt's own options are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({options.help, options.version, options.importOpml, options.exportOpml});
+    parser.addOptions({options.help, options.version, options.importOpml, options.exportOpml, options.quit});
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -117,6 +118,12 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments, const QStr
     if (parser.isSet(options.importOpml) || parser.isSet(options.exportOpml))
         return opmlRequest(parser, options);
     const QStringList addresses = parser.positionalArguments();
+    if (parser.isSet(options.quit)) {
+        request.action = addresses.isEmpty() ? Action::Quit : Action::Misused;
+        if (!addresses.isEmpty())
+            request.error = QStringLiteral("--quit 不带地址。");
+        return request;
+    }
     if (addresses.size() > 1) {
         request.action = Action::Misused;
         request.error = QStringLiteral("只能给出一个地址。");
@@ -142,6 +149,7 @@ QString CommandLine::help()
         named(options.version),
         named(options.importOpml),
         named(options.exportOpml),
+        named(options.quit),
         {QStringLiteral("[地址]"), QStringLiteral("RSS源的地址、feed:链接或RSS文件：在RSS源窗口中填好，待按“添加”")},
     };
     int column = 0;
@@ -154,9 +162,10 @@ QString CommandLine::help()
     QString help = QStringLiteral("用法：hongyuetai [选项] [地址]\n"
                                   "鸿阅台：托盘中的RSS新闻阅读器。已在运行时，再次启动只把它的主窗口显示出来。\n\n"
                                   "选项：\n");
-    for (int i = 0; i < 4; ++i)
+    const size_t argument = std::size(entries) - 1;
+    for (size_t i = 0; i < argument; ++i)
         help += line(entries[i]);
-    help += QStringLiteral("\n参数：\n") + line(entries[4]);
+    help += QStringLiteral("\n参数：\n") + line(entries[argument]);
     return help;
 }
 

@@ -11,6 +11,7 @@ namespace hyt {
 //                                      the sources window offers it for adding
 //   hongyuetai --import-opml 文件       (also --import-opml=文件) adds a file's feeds
 //   hongyuetai --export-opml 文件       writes every source to a file
+//   hongyuetai --quit                  ends the reader that runs, waits for it to end
 //   hongyuetai --help | --version
 // Qt's own options (-platform, -session, -style…) pass through unnamed in the help.
 class CommandLine {
@@ -21,6 +22,7 @@ public:
         Version,
         ImportOpml,     // `file`
         ExportOpml,     // `file`
+        Quit,           // end the running reader and wait for it
         Misused,        // an unknown option or a second address: the usage, exit code 2
         OpmlMisused,    // the OPML modes given wrong: `error`, exit code 1
     };

@@ -2,6 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "app/OpmlCommand.h"
+#include "app/ReaderMessage.h"
+#include "app/SingleInstance.h"
+#include "store/StoreLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +33,22 @@ void useCallersConsole()
 #endif
 }
 
+// Long enough for a pass to be cut short and the database closed.
+constexpr std::chrono::milliseconds kQuitWait{10000};
+
+int quitReader(QTextStream &err)
+{
+    const QString name = SingleInstance::nameFor(StoreLocation::forThisProgram().folder());
+    if (SingleInstance::send(name, {ReaderMessage::kQuit}, kQuitWait) == SingleInstance::Delivery::ForeignListener) {
+        err << QStringLiteral("在“%1”上应答的是别的用户的程序。").arg(QDir::toNativeSeparators(name)) << Qt::endl;
+        return 1;
+    }
+    if (SingleInstance::waitForEnd(name, kQuitWait))
+        return 0;
+    err << QStringLiteral("鸿阅台在 %1 秒内没有退出。").arg(kQuitWait.count() / 1000) << Qt::endl;
+    return 1;
+}
+
 } // namespace
 
 int ConsoleCommand::run(int argc, char **argv)
@@ -55,6 +74,8 @@ int ConsoleCommand::run(int argc, char **argv)
     case CommandLine::Action::ImportOpml:
     case CommandLine::Action::ExportOpml:
         return OpmlCommand::run(request, out, err);
+    case CommandLine::Action::Quit:
+        return quitReader(err);
     case CommandLine::Action::OpmlMisused:
         err << request.error << Qt::endl;
         return 1;

@@ -13,6 +13,8 @@ inline const QString kShowMainWindow = QStringLiteral("show");
 inline const QString kOfferSource = QStringLiteral("offer");
 // The sources table changed beside the reader: list it again.
 inline const QString kReloadSources = QStringLiteral("reload");
+// End the reader as the tray's 退出 does (an installer needs its files).
+inline const QString kQuit = QStringLiteral("quit");
 } // namespace ReaderMessage
 
 } // namespace hyt

@@ -15,6 +15,13 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
+
 namespace hyt {
 
 namespace {
@@ -59,6 +66,36 @@ QString privateFolder()
     const QString own = QDir(cache).filePath(QStringLiteral("hongyuetai-runtime"));
     QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return UserOwnership::isPrivateFolder(own) ? own : QString();
+}
+
+// A process's lock goes before its loaded files do: wait for the process itself.
+bool processEnded(qint64 pid, const QDeadlineTimer &deadline)
+{
+#ifdef Q_OS_WIN
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (process == nullptr)
+        return true;
+    const bool ended = WaitForSingleObject(process, DWORD(std::max<qint64>(deadline.remainingTime(), 0))) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
+    // A child not yet reaped stays as a zombie, its files already closed.
+    const auto gone = [pid] {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    while (!gone()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+#endif
 }
 
 } // namespace
@@ -172,6 +209,27 @@ SingleInstance::Delivery SingleInstance::send(const QString &name, const QString
             return Delivery::NoAnswer;
     }
     return socket.readLine() == kAnswer ? Delivery::Delivered : Delivery::NoAnswer;
+}
+
+bool SingleInstance::waitForEnd(const QString &name, std::chrono::milliseconds wait)
+{
+    if (name.isEmpty())
+        return true;
+    const QDeadlineTimer deadline(wait);
+    QLockFile lock(besideSocket(name, ".reader"));
+    lock.setStaleLockTime(0);
+    qint64 pid = 0;
+    lock.getLockInfo(&pid, nullptr, nullptr);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPause.count());
+        lock.getLockInfo(&pid, nullptr, nullptr);
+    }
+    lock.unlock();
+    return pid <= 0 || processEnded(pid, deadline);
 }
 
 void SingleInstance::acceptPending()

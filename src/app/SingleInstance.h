@@ -75,6 +75,10 @@ public:
     // Hands `message` to the copy that listens on `name`, if any.
     static Delivery send(const QString &name, const QStringList &message,
                          std::chrono::milliseconds answerWait = kAnswerWait);
+    // Waits at most `wait` until no reader holds the lock beside `name` and
+    // the process that held it has ended (its files are free): true once so.
+    // The lock is taken for a moment to see that.
+    static bool waitForEnd(const QString &name, std::chrono::milliseconds wait);
 
 Q_SIGNALS:
     void received(const QStringList &message);

@@ -220,6 +220,25 @@ TEST_F(ApplicationTest, ExitClosesTheOtherWindowsInOrderThenTheMainWindow)
     EXPECT_EQ(program.app->sources(), nullptr);
 }
 
+// What an installer sends before it replaces or removes the program's files.
+TEST_F(ApplicationTest, AQuitMessageEndsTheReaderAsExitDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(click("Label4"));
+    ASSERT_NO_FATAL_FAILURE(click("Command2"));
+    CloseRecorder closes;
+    closes.watch(program.app->about(), QStringLiteral("about"));
+    closes.watch(program.app->sources(), QStringLiteral("sources"));
+    closes.watch(&program.main(), QStringLiteral("main"));
+    QSignalSpy ended(program.app.get(), &Application::ended);
+
+    program.app->receive({QStringLiteral("quit")});
+    EXPECT_EQ(closes.order, (QStringList{QStringLiteral("about"), QStringLiteral("sources"), QStringLiteral("main")}));
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_TRUE(program.main().ExitRequested());
+    EXPECT_TRUE(program.tray.removed);
+    EXPECT_EQ(program.app->sources(), nullptr);
+}
+
 // With close to tray on, only the exit command ends the program.
 TEST_F(ApplicationTest, ClosingTheMainWindowHidesItToTheTrayWhileExitEnds)
 {

@@ -64,11 +64,32 @@ TEST(CommandLineTest, ActionsOfTheCommandLine)
         {{QStringLiteral("--bogus")}, Action::Misused},
         {{QStringLiteral("-x")}, Action::Misused},
         {{QStringLiteral("a.xml"), QStringLiteral("b.xml")}, Action::Misused},
+        {{QStringLiteral("--quit")}, Action::Quit},
+        {{QStringLiteral("-quit"), QStringLiteral("-platform"), QStringLiteral("offscreen")}, Action::Quit},
+        {{QStringLiteral("--quit"), QStringLiteral("a.xml")}, Action::Misused},
     };
     for (const auto &c : cases) {
         const CommandLine::Request request = CommandLine::parse(QStringList{QStringLiteral("hongyuetai")} + c.arguments, {});
         EXPECT_EQ(int(request.action), int(c.action)) << c.arguments.join(u' ').toStdString();
     }
+}
+
+// Every option is in the help, its text in the column of the others, the argument last.
+TEST(CommandLineTest, TheHelpListsQuitInTheOptionsColumn)
+{
+    const QStringList lines = CommandLine::help().split(u'\n');
+    const auto columnOf = [&](const QString &start, const QString &text) {
+        for (const QString &line : lines) {
+            if (line.startsWith(start))
+                return line.indexOf(text);
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype quit = columnOf(QStringLiteral("  --quit "), QStringLiteral("让正在运行的鸿阅台退出，并等它退出"));
+    ASSERT_GT(quit, 0) << CommandLine::help().toStdString();
+    EXPECT_EQ(quit, columnOf(QStringLiteral("  -h, --help "), QStringLiteral("显示此帮助并退出")));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.at(lines.size() - 2).startsWith(QStringLiteral("  [地址]"))) << CommandLine::help().toStdString();
 }
 
 } // namespace

@@ -848,6 +848,59 @@ TEST(ReaderEndToEndTest, ASecondStartBringsUpTheRunningReaderAndEnds)
     ASSERT_NO_FATAL_FAILURE(next.endByTermination());
 }
 
+// `--quit` ends the reader as its tray's 退出 does and returns once it has
+// ended, its database whole; with no reader running it has nothing to wait for.
+TEST(ReaderEndToEndTest, QuitEndsTheRunningReaderAndWaitsForIt)
+{
+    TrayStart tray;
+    ASSERT_NO_FATAL_FAILURE(tray.make());
+    const Installation &installed = tray.installed;
+    const ProgramWindows windows(tray.desktop);
+    Program reader;
+    ASSERT_NO_FATAL_FAILURE(reader.start(installed.executable, tray.onDesktop));
+    {
+        SideConnection db(installed.database);
+        waitUntil(
+            [&] {
+                return reader.process.state() != QProcess::Running
+                    || (windows.trayIcons() == 1
+                        && db.column(QStringLiteral("SELECT count(*) FROM newrss")) == QStringList{QStringLiteral("3")});
+            },
+            40s);
+    }
+    ASSERT_EQ(reader.process.state(), QProcess::Running) << reader.output().toStdString();
+
+    const auto quit = [&] {
+        QProcess command;
+        command.setProcessEnvironment(tray.onDesktop);
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        tieToTest(command);
+        QElapsedTimer took;
+        took.start();
+        command.start(installed.executable, {QStringLiteral("--quit")});
+        EXPECT_TRUE(command.waitForFinished(30000)) << "--quit is still running";
+        EXPECT_EQ(command.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(command.exitCode(), 0) << command.readAll().toStdString();
+        return took.elapsed();
+    };
+    quit();
+    // Ended, or a zombie its parent has yet to reap.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(reader.process.processId()));
+    const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    EXPECT_TRUE(state.isEmpty() || state.mid(state.lastIndexOf(')') + 2, 1) == "Z") << "--quit returned while the reader runs";
+    ASSERT_TRUE(reader.process.waitForFinished(10000));
+    EXPECT_EQ(reader.process.exitStatus(), QProcess::NormalExit) << reader.output().toStdString();
+    EXPECT_EQ(reader.process.exitCode(), 0) << reader.output().toStdString();
+    EXPECT_EQ(windows.trayIcons(), 0);
+    {
+        SideConnection db(installed.database);
+        ASSERT_TRUE(db.isOpen());
+        EXPECT_EQ(db.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM newrss")), QStringList{QStringLiteral("3")});
+    }
+    EXPECT_LT(quit(), 10000) << "with no reader, --quit waited for one";
+}
+
 // The web engine's processes below a process, read from /proc.
 int webEngineProcessesBelow(qint64 pid)
 {
