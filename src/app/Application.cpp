@@ -188,6 +188,7 @@ void Application::showSources()
         if (m_sync) {
             services.syncAccountChanged = [this] { m_sync->reload(); };
             services.lastSyncFailure = [this] { return m_sync->lastFailure(); };
+            services.lastLocalSources = [this] { return m_sync->lastLocalSources(); };
         }
         m_sources = new SourcesWindow(services, m_main.get());
         m_owned->follow(m_sources);

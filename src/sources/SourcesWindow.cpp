@@ -337,6 +337,8 @@ void SourcesWindow::openSync()
         m_owned->follow(m_syncWindow);
         if (m_services.lastSyncFailure)
             m_syncWindow->tellLastPass(m_services.lastSyncFailure());
+        if (m_services.lastLocalSources)
+            m_syncWindow->showLocalSources(m_services.lastLocalSources());
     }
     OwnedWindows::bringUp(m_syncWindow);
 }

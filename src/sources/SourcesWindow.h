@@ -6,6 +6,7 @@
 #include "store/ProgramSettings.h"
 #include "store/SettingsTable.h"
 #include "store/SourceTable.h"
+#include "sync/LocalSource.h"
 #include "sync/SyncService.h"
 
 #include <QDialog>
@@ -67,6 +68,8 @@ public:
         std::function<void()> syncAccountChanged;
         // How the last pass's sync went, for the sync window to tell.
         std::function<SyncFailure()> lastSyncFailure;
+        // The sources the last pass left local, and why, for the sync window to list.
+        std::function<LocalSources()> lastLocalSources;
     };
 
     // Design size of the inner area, in pixels (8280 by 6360 twips).

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace hyt {
@@ -34,6 +35,10 @@ QPushButton *button(const QString &caption, const char *name, int left, QWidget 
     return made;
 }
 
+// The window's height without the list of local sources, and with it.
+constexpr int kShortHeight = 3480;
+constexpr int kTallHeight = 5400;
+
 // The password box may be longer than any real password, never than a store keeps.
 constexpr int kLongestPassword = 1024;
 
@@ -52,9 +57,15 @@ SyncWindow::SyncWindow(SyncService &sync, CredentialStore &credentials, const Sy
     setWindowTitle(QStringLiteral("同步"));
     Looks::makeToolWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(Twips::rect(0, 0, 6360, 3480).size());
+    setFixedSize(Twips::rect(0, 0, 6360, kShortHeight).size());
     buildBoxes();
     buildButtons();
+    m_local = place(new QTreeWidget(this), "LocalSources", Twips::rect(240, 3480, 5880, 1680));
+    m_local->setHeaderLabels({QStringLiteral("地址"), QStringLiteral("原因")});
+    m_local->setRootIsDecorated(false);
+    m_local->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_local->setColumnWidth(0, Twips::rect(0, 0, 2880, 0).width());
+    m_local->hide();
     SkinWindow(this);
 }
 
@@ -280,6 +291,19 @@ void SyncWindow::tellLastPass(const SyncFailure &failure)
 {
     if (failure.failed())
         tell(QStringLiteral("上次同步没有完成，各源已直接更新。") + SyncFailureText::of(failure));
+}
+
+void SyncWindow::showLocalSources(const LocalSources &sources)
+{
+    m_local->clear();
+    for (const LocalSource &source : sources) {
+        // Item views draw their text as it is: the server's words stay plain.
+        auto *item = new QTreeWidgetItem(m_local, {source.address, source.reason});
+        item->setToolTip(1, source.reason);
+    }
+    const bool any = !sources.isEmpty();
+    m_local->setVisible(any);
+    setFixedSize(Twips::rect(0, 0, 6360, any ? kTallHeight : kShortHeight).size());
 }
 
 void SyncWindow::tell(const QString &text, bool failed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/SyncAccountFile.h"
+#include "sync/LocalSource.h"
 #include "sync/SyncService.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
 
 namespace hyt {
 
@@ -23,8 +25,9 @@ class MessageBoxes;
 // answers), the address and the name into the account file; 取消 (Esc)
 // closes and changes nothing; 停止同步 forgets the account and deletes its
 // password. A saved password is never read into the window: the password box
-// left empty keeps it. Skinned like the program's other windows; discarded
-// when closed.
+// left empty keeps it. Under the buttons, when the last pass left any source
+// local, a read-only list of them with why (地址/原因). Skinned like the
+// program's other windows; discarded when closed.
 class SyncWindow : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ public:
 
     // Says why the last update pass's sync did not go through; nothing when it did.
     void tellLastPass(const SyncFailure &failure);
+    // Lists the sources the last pass left local; none hides the list.
+    void showLocalSources(const LocalSources &sources);
 
     // Closes unless a password is on its way into the store or out of it.
     void reject() override;
@@ -72,6 +77,7 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_stop = nullptr;
+    QTreeWidget *m_local = nullptr;
 };
 
 } // namespace hyt

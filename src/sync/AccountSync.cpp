@@ -5,6 +5,7 @@
 #include "feeds/NewItems.h"
 #include "platform/CredentialStore.h"
 #include "store/ItemTable.h"
+#include "store/SourceAddress.h"
 #include "store/SourceTable.h"
 #include "store/SyncAccountFile.h"
 #include "sync/SourcePlan.h"
@@ -30,6 +31,9 @@ struct AccountSync::Pass {
     // Each page's new unread rows, newest page first, told at the end.
     QList<QList<NewItems::Row>> pages;
     QHash<QString, int> sourceOrder;
+    // The sources here as compared, and those of them that stay local.
+    QList<SourceTable::Source> here;
+    LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
     bool gone() const { return alive.cancelled(); }
@@ -61,6 +65,7 @@ void AccountSync::reload()
     }
     m_loggedIn = false;
     m_refused.clear();
+    m_lastLocal.clear();
     m_account.reset();
     const std::optional<SyncAccountFile::Account> file = SyncAccountFile(m_services.databasePath).load();
     if (!file) {
@@ -130,8 +135,10 @@ void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<Serve
     SourceTable sources(m_sources);
     const QList<SourceTable::Source> here = sources.all();
     const QList<SyncState::KnownSource> known = m_state->knownSources();
-    const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), m_refused);
+    const QSet<QString> refused(m_refused.keyBegin(), m_refused.keyEnd());
+    const SourcePlan plan = SourcePlan::of(feeds, here, known, m_state->addedSources(), refused);
     applyHere(*pass, plan, here, known);
+    pass->here = here;
     if (!plan.addHere.isEmpty() || !plan.removeHere.isEmpty())
         Q_EMIT sourcesChanged();
     subscribeThere(pass, plan);
@@ -215,7 +222,7 @@ void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const Source
             if (why.failed()) {
                 qCInfo(hytSync) << "not subscribed:" << address << why.detail;
                 if (why.kind == SyncFailure::Kind::Refused)
-                    m_refused.insert(SourcePlan::key(address));
+                    m_refused.insert(SourcePlan::key(address), why.detail);
             } else if (feedId > 0) {
                 m_state->noteKnownSource(address, feedId);
             }
@@ -226,8 +233,22 @@ void AccountSync::subscribeThere(const std::shared_ptr<Pass> &pass, const Source
     settled();
 }
 
+LocalSources AccountSync::stayingLocal(const QList<SourceTable::Source> &here) const
+{
+    LocalSources local;
+    for (const SourceTable::Source &source : here) {
+        if (!SourceAddress::isWeb(source.address))
+            local.append({source.address, QStringLiteral("本地文件，不同步")});
+        else if (const auto why = m_refused.constFind(SourcePlan::key(source.address)); why != m_refused.cend())
+            local.append({source.address, *why});
+    }
+    return local;
+}
+
 void AccountSync::walk(const std::shared_ptr<Pass> &pass)
 {
+    // Every subscription has answered: the refusals of this pass are in.
+    pass->local = stayingLocal(pass->here);
     if (pass->carried.isEmpty())
         return end(pass, {});
     walkPage(pass, m_state->walk().value_or(SyncState::Walk{}));
@@ -304,6 +325,7 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
     if (!pass->done)
         return;
     m_lastFailure = failure;
+    m_lastLocal = pass->local;
     if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
         m_loggedIn = false;
     if (failure.failed()) {

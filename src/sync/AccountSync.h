@@ -4,6 +4,7 @@
 #include "store/DatabaseView.h"
 #include "store/SourceTable.h"
 #include "sync/HeadlineStore.h"
+#include "sync/LocalSource.h"
 #include "sync/SyncService.h"
 #include "sync/SyncState.h"
 
@@ -70,6 +71,10 @@ public:
 
     // How the last pass's sync went; None when it went through.
     const SyncFailure &lastFailure() const { return m_lastFailure; }
+    // The sources the last pass left local, in the list's order: local files,
+    // and the web sources whose subscription the server refused in this run.
+    // Empty when the pass ended before it compared the sources.
+    const LocalSources &lastLocalSources() const { return m_lastLocal; }
 
 Q_SIGNALS:
     void passSynced(const SyncFailure &failure);
@@ -86,6 +91,7 @@ private:
     void applyHere(Pass &pass, const SourcePlan &plan, const QList<SourceTable::Source> &here,
                    const QList<SyncState::KnownSource> &known);
     void subscribeThere(const std::shared_ptr<Pass> &pass, const SourcePlan &plan);
+    LocalSources stayingLocal(const QList<SourceTable::Source> &here) const;
     void walk(const std::shared_ptr<Pass> &pass);
     void walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at);
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
@@ -102,9 +108,11 @@ private:
     bool m_loggedIn = false;
     bool m_sending = false;
     bool m_sendAgain = false;
-    // Sources whose subscription the server refused in this run: not asked again.
-    QSet<QString> m_refused;
+    // Sources whose subscription the server refused in this run, by key, with
+    // the server's words: not asked again.
+    QHash<QString, QString> m_refused;
     SyncFailure m_lastFailure;
+    LocalSources m_lastLocal;
     std::weak_ptr<Pass> m_current;
     CancelToken m_alive;
 };

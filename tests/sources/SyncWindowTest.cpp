@@ -162,6 +162,87 @@ TEST_F(SyncWindowTest, OpensFromTheSourcesListsMenuSkinnedWithEveryControlOnTheK
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }));
 }
 
+TEST_F(SyncWindowTest, ListsTheSourcesTheLastPassLeftLocalWithWhyAsPlainTextAndNothingWhenThereAreNone)
+{
+    const LocalSources local{
+        {QStringLiteral("D:/新闻/本地.xml"), QStringLiteral("本地文件，不同步")},
+        {QStringLiteral("http://127.0.0.1:8080/a.xml"), QStringLiteral("subscription status 5: <b>不能订阅</b> &amp; 回环地址")},
+    };
+    LocalSources handed;
+    SourcesWindow::Services services;
+    services.databasePath = db.path();
+    services.boxes = &boxes;
+    services.sync = &service;
+    services.credentials = &store;
+    services.lastLocalSources = [&] { return handed; };
+    const auto openFromSources = [&](SourcesWindow &sources) {
+        auto *list = sources.findChild<QTreeWidget *>(QStringLiteral("ListRss"));
+        Q_EMIT list->customContextMenuRequested(QPoint(10, 10));
+        QMenu *menu = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        if (!menu)
+            return;
+        menu->close();
+        menu->actions().last()->trigger();
+        window = sources.findChild<SyncWindow *>();
+    };
+
+    struct Places {
+        QSize size;
+        QList<QRect> controls;
+    };
+    const auto places = [this] {
+        Places now{window->size(), {}};
+        for (const char *name : {"ServerBox", "UserBox", "PasswordBox", "Status", "TestButton", "StopButton", "OKButton", "CancelButton"})
+            now.controls << window->findChild<QWidget *>(QLatin1String(name))->geometry();
+        return now;
+    };
+
+    // None: no list, the window as it always was.
+    Places without;
+    {
+        SourcesWindow sources(services);
+        sources.show();
+        openFromSources(sources);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+        EXPECT_FALSE(window->findChild<QTreeWidget *>(QStringLiteral("LocalSources"))->isVisible());
+        without = places();
+    }
+
+    handed = local;
+    SourcesWindow sources(services);
+    sources.show();
+    openFromSources(sources);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("LocalSources"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->headerItem()->text(0), QStringLiteral("地址"));
+    EXPECT_EQ(tree->headerItem()->text(1), QStringLiteral("原因"));
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(tree->topLevelItem(i)->text(0), local[i].address);
+        EXPECT_EQ(tree->topLevelItem(i)->text(1), local[i].reason);
+        EXPECT_FALSE(tree->topLevelItem(i)->flags() & Qt::ItemIsEditable);
+    }
+    EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // Under every control, which keeps its place; the window grew to hold it.
+    const Places with = places();
+    EXPECT_EQ(with.controls, without.controls);
+    EXPECT_EQ(with.size.width(), without.size.width());
+    EXPECT_GT(with.size.height(), without.size.height());
+    for (const QRect &control : with.controls)
+        EXPECT_GE(tree->geometry().top(), control.bottom());
+    EXPECT_TRUE(window->rect().contains(tree->geometry()));
+
+    // Shown again with none, the list goes and the window is as before.
+    window->showLocalSources({});
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(window->size(), without.size);
+}
+
 TEST_F(SyncWindowTest, TestingSaysHowTheLogInWentInChineseWithTheServersWordsAsPlainText)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "store/SyncAccountFile.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FeedPassFixture.h"
+#include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TtRssServer.h"
 #include "support/Wait.h"
@@ -191,8 +192,30 @@ TEST_F(AccountSyncTest, TheFirstSyncStoresEveryHeadlineListsTheUnreadAndFetchesW
     // On the loopback: the server refuses to subscribe it, so it stays local.
     const QString local = serve(QStringLiteral("/local.xml"), test::rssDocumentOf(QStringLiteral("本地"), 2));
     db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('本地', '%1', -1, 0)").arg(local));
+    // A file on this machine is never offered to the server.
+    const QString file = db.folder() + QStringLiteral("/本地文件.xml");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(test::rssDocumentOf(QStringLiteral("文件"), 1));
+    }
+    db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('文件', '%1', -1, 0)").arg(file));
+    QStringList subscriptions;
+    poster.beforePost = [&](const QByteArray &json) {
+        if (json.contains("subscribeToFeed"))
+            subscriptions << QString::fromUtf8(json);
+    };
 
-    EXPECT_EQ(pass(), 440 + 2);
+    EXPECT_EQ(pass(), 440 + 2 + 1);
+    poster.beforePost = nullptr;
+    ASSERT_EQ(subscriptions.size(), 1);
+    EXPECT_FALSE(subscriptions[0].contains(QStringLiteral("本地文件")));
+    // Both stay local, the refused one with the server's own words.
+    const LocalSources stayed = sync->lastLocalSources();
+    ASSERT_EQ(stayed.size(), 2);
+    EXPECT_EQ(stayed[0].address, local);
+    EXPECT_EQ(stayed[0].reason, QStringLiteral("subscription status 5: Requested URL failed extended validation."));
+    EXPECT_EQ(stayed[1], (LocalSource{file, QStringLiteral("本地文件，不同步")}));
     const QString feedAddress = QStringLiteral("http://quiet.test/要闻");
     const QString sourceId = sourceIdOf(feedAddress);
     ASSERT_FALSE(sourceId.isEmpty()) << "the server's feed was not added here";
@@ -206,7 +229,9 @@ TEST_F(AccountSyncTest, TheFirstSyncStoresEveryHeadlineListsTheUnreadAndFetchesW
 
     // The next pass: nothing new, nothing doubled.
     EXPECT_EQ(pass(), 0);
-    EXPECT_EQ(storedCount(), 452);
+    EXPECT_EQ(storedCount(), 452 + 1);
+    // Not asked again, still listed with the server's words.
+    EXPECT_EQ(sync->lastLocalSources(), stayed);
 }
 
 TEST_F(AccountSyncTest, SourcesGoBothWaysAndOnlyAnUntouchedAddedOneFollowsAnUnsubscription)
