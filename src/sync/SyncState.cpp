@@ -107,14 +107,22 @@ bool SyncState::write(const QString &sql, std::initializer_list<QVariant> values
     return run(query, sql, values);
 }
 
-std::optional<SyncAccount> SyncState::account() const
+std::optional<QSqlQuery> SyncState::firstRow(const QString &sql, std::initializer_list<QVariant> values) const
 {
     if (!m_open)
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("SELECT server_address, user_name FROM account"), {}) || !query.next())
+    if (!run(query, sql, values) || !query.next())
         return std::nullopt;
-    return SyncAccount{query.value(0).toString(), query.value(1).toString()};
+    return query;
+}
+
+std::optional<SyncAccount> SyncState::account() const
+{
+    const std::optional<QSqlQuery> row = firstRow(QStringLiteral("SELECT server_address, user_name FROM account"), {});
+    if (!row)
+        return std::nullopt;
+    return SyncAccount{row->value(0).toString(), row->value(1).toString()};
 }
 
 bool SyncState::setAccount(const SyncAccount &account)
@@ -146,12 +154,10 @@ bool SyncState::forgetAll()
 
 qint64 SyncState::lastHeadlineId() const
 {
-    if (!m_open)
+    const std::optional<QSqlQuery> row = firstRow(QStringLiteral("SELECT last_headline_id FROM account"), {});
+    if (!row)
         return 0;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("SELECT last_headline_id FROM account"), {}) || !query.next())
-        return 0;
-    return query.value(0).toLongLong();
+    return row->value(0).toLongLong();
 }
 
 bool SyncState::setLastHeadlineId(qint64 id)
@@ -164,12 +170,10 @@ bool SyncState::setLastHeadlineId(qint64 id)
 
 std::optional<SyncState::Walk> SyncState::walk() const
 {
-    if (!m_open)
+    const std::optional<QSqlQuery> row = firstRow(QStringLiteral("SELECT walk_skip, walk_highest_id FROM account WHERE walk_skip IS NOT NULL"), {});
+    if (!row)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("SELECT walk_skip, walk_highest_id FROM account WHERE walk_skip IS NOT NULL"), {}) || !query.next())
-        return std::nullopt;
-    return Walk{query.value(0).toInt(), query.value(1).toLongLong()};
+    return Walk{row->value(0).toInt(), row->value(1).toLongLong()};
 }
 
 bool SyncState::setWalk(const Walk &walk)
@@ -217,22 +221,18 @@ bool SyncState::pairPage(const QList<std::pair<qint64, qint64>> &pairs, const Wa
 
 std::optional<qint64> SyncState::headlineOf(qint64 itemRowId) const
 {
-    if (!m_open)
+    const std::optional<QSqlQuery> row = firstRow(QStringLiteral("SELECT headline_id FROM paired_items WHERE item_rowid = ?"), {itemRowId});
+    if (!row)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("SELECT headline_id FROM paired_items WHERE item_rowid = ?"), {itemRowId}) || !query.next())
-        return std::nullopt;
-    return query.value(0).toLongLong();
+    return row->value(0).toLongLong();
 }
 
 std::optional<qint64> SyncState::itemOf(qint64 headlineId) const
 {
-    if (!m_open)
+    const std::optional<QSqlQuery> row = firstRow(QStringLiteral("SELECT item_rowid FROM paired_items WHERE headline_id = ?"), {headlineId});
+    if (!row)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("SELECT item_rowid FROM paired_items WHERE headline_id = ?"), {headlineId}) || !query.next())
-        return std::nullopt;
-    return query.value(0).toLongLong();
+    return row->value(0).toLongLong();
 }
 
 bool SyncState::queueReadMark(qint64 headlineId)

@@ -3,6 +3,7 @@
 #include "sync/SyncService.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QString>
 
@@ -114,6 +115,8 @@ private:
     bool forgetAll();
     // One statement with its bound values; false on a closed state too.
     bool write(const QString &sql, std::initializer_list<QVariant> values);
+    // The first row a statement finds; nothing on a closed state, a failure or no row.
+    std::optional<QSqlQuery> firstRow(const QString &sql, std::initializer_list<QVariant> values) const;
 
     QString m_path;
     QString m_connection;
