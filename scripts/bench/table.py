@@ -21,6 +21,7 @@ import sys
 PASS = [
     ("pass wall ms", "real_time", ("value", 200, "answer delay")),
     ("worker CPU ms", "worker_cpu_ms", None),
+    ("parse pool CPU ms", "parse_cpu_ms", None),
     ("reader CPU ms", "reader_cpu_ms", None),
     ("GUI-thread CPU ms", "main_cpu_ms", None),
 ]
