@@ -37,6 +37,7 @@ public:
     };
     // Turns a document's bytes and the HTTP charset into the document, or
     // into nothing and why (readBytes). `address` is where it came from.
+    // Called on several threads at once.
     using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
                                                            const QString &address, QString *parseError)>;
 
