@@ -57,6 +57,7 @@ PassCpu::Sample PassCpu::now()
 {
     Sample sample;
     sample.worker = ThreadCpu::ofThreadsNamed("feed worker");
+    sample.parse = ThreadCpu::ofThreadsNamed("feed parse");
     sample.main = ThreadCpu::ofCallingThread();
     sample.reader = ThreadCpu::ofProcess() - ThreadCpu::ofThreadsNamed("LoopbackHttpServer");
     return sample;
@@ -71,6 +72,7 @@ void PassCpu::stop()
 {
     const Sample end = now();
     m_worker += end.worker - m_start.worker;
+    m_parse += end.parse - m_start.parse;
     m_main += end.main - m_start.main;
     m_reader += end.reader - m_start.reader;
 }
@@ -78,6 +80,7 @@ void PassCpu::stop()
 void PassCpu::report(benchmark::State &state) const
 {
     state.counters["worker_cpu_ms"] = benchmark::Counter(m_worker, benchmark::Counter::kAvgIterations);
+    state.counters["parse_cpu_ms"] = benchmark::Counter(m_parse, benchmark::Counter::kAvgIterations);
     state.counters["main_cpu_ms"] = benchmark::Counter(m_main, benchmark::Counter::kAvgIterations);
     state.counters["reader_cpu_ms"] = benchmark::Counter(m_reader, benchmark::Counter::kAvgIterations);
 }

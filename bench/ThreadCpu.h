@@ -18,7 +18,8 @@ double ofCallingThread();
 } // namespace ThreadCpu
 
 // The CPU an update pass costs the reader, summed over the passes measured:
-// its worker thread (where documents are parsed and stored), the thread that
+// its worker thread (where documents are stored), its parse pool's threads
+// (where they are decoded and parsed), the thread that
 // runs the pass (the GUI thread in the program), and the whole reader, which
 // is the process without the benchmark's own loopback servers.
 class PassCpu {
@@ -26,14 +27,16 @@ public:
     void start();
     void stop();
     double workerMs() const { return m_worker; }
+    double parseMs() const { return m_parse; }
     double mainMs() const { return m_main; }
     double readerMs() const { return m_reader; }
-    // worker_cpu_ms, main_cpu_ms and reader_cpu_ms, each per iteration.
+    // worker_cpu_ms, parse_cpu_ms, main_cpu_ms and reader_cpu_ms, each per iteration.
     void report(benchmark::State &state) const;
 
 private:
     struct Sample {
         double worker = 0;
+        double parse = 0;
         double main = 0;
         double reader = 0;
     };
@@ -41,6 +44,7 @@ private:
 
     Sample m_start;
     double m_worker = 0;
+    double m_parse = 0;
     double m_main = 0;
     double m_reader = 0;
 };

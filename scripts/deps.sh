@@ -11,7 +11,7 @@ PACKAGES=(
   libxcb1-dev
   xvfb icewm openbox trayer x11-utils xauth xdotool fonts-wqy-zenhei
   dpkg-dev file lintian appstream desktop-file-utils man-db
-  python3-h2
+  python3-h2 nghttp2-client
   qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin
   "$@"
 )

@@ -21,12 +21,17 @@ import sys
 PASS = [
     ("pass wall ms", "real_time", ("value", 200, "answer delay")),
     ("worker CPU ms", "worker_cpu_ms", None),
+    ("parse pool CPU ms", "parse_cpu_ms", None),
     ("reader CPU ms", "reader_cpu_ms", None),
     ("GUI-thread CPU ms", "main_cpu_ms", None),
 ]
 RULES = [
     ("bench_update_pass", r"BM_UpdatePass", PASS),
     ("bench_h2_pass", r"BM_PassOver", PASS),
+    ("bench_h2_pass", r"BM_PassOverHttp2", [
+        ("pass wall ms against h2load", "real_time", ("case", r"BM_PassFloorH2load", "real_time")),
+    ]),
+    ("bench_h2_pass", r"BM_PassFloorH2load", [("h2load ms (the floor)", "real_time", None)]),
     ("bench_ingest", r"BM_Ingest", [
         ("written bytes", "written_bytes", ("field", "floor_bytes")),
         ("time ms", "real_time", ("field", "floor_ms")),
@@ -53,7 +58,7 @@ RATES = {"headlines_per_s"}
 
 def case_of(entry):
     name = entry.get("run_name", entry["name"])
-    return re.sub(r"/(iterations:\d+|real_time)", "", name)
+    return re.sub(r"/(iterations:\d+|real_time|manual_time)", "", name)
 
 
 def load(path):

@@ -19,10 +19,11 @@ namespace hyt {
 class FeedReader;
 class FetchTicket;
 
-// One update pass's reading and storing. Each source's document is parsed and
-// its new items stored on the reader's worker in one job, strictly in the
-// order of the sources: a document read early waits on the worker for those
-// before it, so home hears of each source once, when it is stored. A store
+// One update pass's reading and storing. Each source's document is parsed on
+// the reader's parse pool, several at once, and its new items stored on the
+// reader's worker, strictly in the order of the sources: a document parsed
+// early waits on the worker for those before it, so home hears of each source
+// once, when it is stored. A store
 // that another program's lock holds up is tried again a few times; past that,
 // it and the rest of the pass are left for the next pass.
 //
@@ -33,8 +34,8 @@ class FetchTicket;
 //   may destroy the pass; nothing more is called after that. Many sources
 //   stored at once are told a few milliseconds' worth per turn of the loop.
 // - Destroying the pass drops what is not stored yet: loads under way and
-//   documents waiting on the worker are never stored and no `done` comes. A
-//   store already running on the worker finishes.
+//   documents being parsed or waiting on the worker are never stored and no
+//   `done` comes. A store already running on the worker finishes.
 class CollectingPass {
 public:
     struct Source {

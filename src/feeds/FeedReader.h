@@ -3,6 +3,7 @@
 #include "feeds/FeedLink.h"
 #include "feeds/FeedRead.h"
 #include "feeds/FeedWorker.h"
+#include "feeds/ParsePool.h"
 #include "feeds/RssDocument.h"
 #include "platform/Fetcher.h"
 
@@ -13,8 +14,8 @@
 namespace hyt {
 
 // Fetch, decode and parse in one step. The fetch runs on the calling thread;
-// decoding and parsing run on the reader's worker thread, so a document never
-// holds up the caller. What an add reads is decoded, parsed and scanned on a
+// decoding and parsing run on the reader's worker thread (a pass's on its
+// parse pool), so a document never holds up the caller. What an add reads is decoded, parsed and scanned on a
 // thread of its own, so that a page a person gave never holds up the passes
 // stored on the worker. Nothing read (load failed, or the document is not
 // well-formed) is std::nullopt.
@@ -36,6 +37,7 @@ public:
     };
     // Turns a document's bytes and the HTTP charset into the document, or
     // into nothing and why (readBytes). `address` is where it came from.
+    // Called on several threads at once.
     using Parse = std::function<std::optional<RssDocument>(const QByteArray &bytes, const QByteArray &httpCharset,
                                                            const QString &address, QString *parseError)>;
 
@@ -68,18 +70,29 @@ public:
 
     // An update pass: a polite load (Fetcher::fetchForPass), told apart from
     // failures when the document is unchanged or the source was held back. The
-    // read goes to `work` on the worker thread, the work's result to `done` here.
+    // load is decoded and parsed on the reader's parse pool, several at once;
+    // the read then goes to `work` on the worker thread, in the order the
+    // parses finish (not the order of the calls), and the work's result to
+    // `done` here. A ticket cancelled while its load is parsed never reaches
+    // `work`.
     template <typename Result>
     std::shared_ptr<FetchTicket> readForPass(const QString &address, std::function<Result(FeedRead &)> work,
                                              std::function<void(Result &)> done)
     {
-        return load<Result>(
-            m_worker, address, true,
-            [work = std::move(work)](const Parse &parse, const QString &request, const FetchResult &result) {
-                FeedRead read = passRead(parse, request, result);
-                return work(read);
-            },
-            std::move(done));
+        auto ticket = std::make_shared<Ticket>();
+        const QString request = requestAddress(address);
+        ticket->fetch = fetch(request, true, [this, request, token = ticket->token, work = std::move(work),
+                                              done = std::move(done)](const FetchResult &result) {
+            m_parsePool.run(token, [this, request, token, work, done, result = result]() mutable {
+                FeedRead read = passRead(m_parse, request, result);
+                // The bytes are not needed while the read waits for the worker.
+                result = {};
+                m_worker.run<Result>(
+                    token, [work = std::move(work), read = std::move(read)]() mutable { return work(read); },
+                    std::move(done));
+            });
+        });
+        return ticket;
     }
 
     // The promotion list: its document as an add gets it, or nothing when
@@ -126,7 +139,7 @@ private:
     // well-formed document that is no feed is kept, with its failure.
     static std::optional<RssDocument> readResult(const Parse &parse, const QString &request, const FetchResult &result,
                                                  FetchFailure &failure);
-    // Worker thread: what a pass load brought.
+    // Parse pool: what a pass load brought.
     static FeedRead passRead(const Parse &parse, const QString &request, const FetchResult &result);
     std::shared_ptr<FetchTicket> fetch(const QString &request, bool forPass, Fetcher::Done done);
 
@@ -135,6 +148,9 @@ private:
     CancelToken m_alive;
     FeedWorker m_worker;
     FeedWorker m_addWorker;
+    // Last, so that it goes first: the parses under way finish while the
+    // workers they hand on to still stand.
+    ParsePool m_parsePool;
 };
 
 } // namespace hyt

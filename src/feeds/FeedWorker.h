@@ -19,8 +19,9 @@ namespace hyt {
 
 class DatabaseView;
 
-// The one thread on which feed documents are decoded, parsed and stored, so
-// that no document ever holds up the thread that owns the windows.
+// The one thread on which feed documents are stored, and decoded and parsed
+// unless they are a pass's (ParsePool parses those), so that no document ever
+// holds up the thread that owns the windows and no two stores contend.
 //
 // Contract:
 // - Jobs run one at a time, in the order they were posted, on the worker
