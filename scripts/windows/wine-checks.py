@@ -713,7 +713,9 @@ def installs_and_removes(prefix, env):
 SYNC_FEED = "远端要闻"
 SYNC_TITLES = ["同步第一条：两岸经贸往来", "同步第二条：鸿雁传书", "同步第三条：繁體與简体"]
 # A feed on the server with no headlines yet: it comes as a source all the same.
-QUIET_FEED = "服务器上新加的源"
+QUIET_FEED = "服务器上没有新闻的源"
+SYNC_LATER_FEED = "服务器上后加的源"
+SYNC_LATER_TITLES = ["后加第一条：重启之后", "后加第二条：继续同步"]
 
 
 class SyncServer:
@@ -742,6 +744,12 @@ class SyncServer:
         request = urllib.request.Request(self.address + "api/", data=body, headers={"Content-Type": "application/json"})
         with urllib.request.urlopen(request, timeout=30) as answer:
             return json.loads(answer.read())["content"]
+
+    def seed(self, title, entries):
+        """One feed more on the server, with these headlines."""
+        self.process.stdin.write(json.dumps([title, *entries]) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
 
     def headlines(self):
         return self.api("getHeadlines", feed_id=-4, view_mode="all_articles", limit=200)
@@ -821,6 +829,7 @@ def syncs_with(work, prefix, desktop, server):
                <= sources, f"{sorted(sources)}")
         open_an_item(desktop, server, opened)
         report("the reader is still running", reader.poll() is None)
+        reader = next_start(prefix, program, server, reader)
     finally:
         feeds.close()
 
@@ -838,6 +847,32 @@ def syncs_with(work, prefix, desktop, server):
     report("no file of its data folder (ini, sync-account.ini, rss.mdb, sync.db) or profile holds the password, "
            "in UTF-8 or UTF-16LE", (program / "sync-account.ini").exists() and not found and not in_registry,
            f"in: {found[:4]}" + (", in the registry as text" if in_registry else ""))
+
+
+def next_start(prefix, program, server, reader):
+    """A feed added on the server meanwhile, and the reader's next pass: that of its next start (the
+    cycle's own next pass is minutes away). It resumes where the first sync ended."""
+    server.seed(SYNC_LATER_FEED, SYNC_LATER_TITLES)
+    # Ended through its own channel, as the installer ends it: a reader killed with its prefix leaves its
+    # lock naming the Windows process id 32, which Wine gives the next start's reader again, so that one
+    # takes the lock for a live reader's.
+    prefix.run(["C:\\hyt\\hongyuetai\\hongyuetai.exe", "--quit"], cwd=program, timeout=60)
+    try:
+        reader.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        report("hongyuetai.exe --quit ends the reader", False)
+        return reader
+    reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
+    wanted = set(SYNC_LATER_TITLES)
+    rows = wait_for(lambda: (r := stored_titles(program / "rss.mdb")) and wanted <= {t for t, _ in r} and r, 60)
+    titles = [t for t, _ in rows or []]
+    synced = [t for t in titles if t in SYNC_TITLES + SYNC_LATER_TITLES]
+    sources = stored_sources(program / "rss.mdb")
+    report("its next start's pass brings the feed added on the server meanwhile and its headlines, "
+           "and stores nothing twice", wanted <= set(titles) and len(synced) == len(set(synced)) == 5
+           and (SYNC_LATER_FEED, f"http://quiet.test/{SYNC_LATER_FEED}") in sources,
+           f"{len(synced)} synced rows, {len(sources)} sources")
+    return reader
 
 
 def open_an_item(desktop, server, opened):
