@@ -864,8 +864,8 @@ def next_start(prefix, program, server, reader):
         return reader
     reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
     wanted = set(SYNC_LATER_TITLES)
-    rows = wait_for(lambda: (r := stored_titles(program / "rss.mdb")) and wanted <= {t for t, _ in r} and r, 60)
-    titles = [t for t, _ in rows or []]
+    wait_for(lambda: wanted <= {t for t, _ in stored_titles(program / "rss.mdb")}, 60)
+    titles = [t for t, _ in stored_titles(program / "rss.mdb")]
     synced = [t for t in titles if t in SYNC_TITLES + SYNC_LATER_TITLES]
     sources = stored_sources(program / "rss.mdb")
     report("its next start's pass brings the feed added on the server meanwhile and its headlines, "
