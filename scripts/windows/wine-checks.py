@@ -796,6 +796,7 @@ def sync_check(work):
 
 
 def syncs_with(work, prefix, desktop, server):
+    """The unpacked zip given the account, its passes, then where its password is and is not."""
     browser, opened = fake_browser(work)
     prefix.run(["reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(browser), "/f"])
     # Its logon entry is there, so the first start asks nothing.
@@ -883,12 +884,12 @@ def open_an_item(desktop, server, opened):
     x, y, w, h = desktop.geometry(tray)
     popup = None
     # Where the desktop cannot say where the icon is (Wine), a click stands in for hovering.
-    for attempt in range(4):
+    for _ in range(4):
         desktop.click(x + w // 2, y + h // 2)
         popup = wait_for(lambda: desktop.windows_named("最新资讯"), 5)
         if popup:
             break
-    if not report("the popup lists the synced items", bool(popup)):
+    if not report("the popup opens from the tray over the synced items", bool(popup)):
         return
     px, py, _, _ = desktop.geometry(popup[0])
     desktop.click(px + 80, py + 56 + 36, repeat=2)
