@@ -12,7 +12,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
 # should. A failing check fails the run.
 if [ -n "$(bash scripts/windows/toolchain.sh --check 2>/dev/null)" ]; then
   bash scripts/windows.sh
-  python3 scripts/windows/wine-checks.py --unit --text --desktop --installer
+  python3 scripts/windows/wine-checks.py --unit --text --desktop --installer --sync
 else
   echo "Wine checks skipped, no cross-built Qt cached: bash scripts/windows.sh && python3 scripts/windows/wine-checks.py (the first build about 10 min)"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Proves the Windows build under Wine, on this machine.
 
-  python3 scripts/windows/wine-checks.py [--unit] [--text] [--desktop] [--installer]
+  python3 scripts/windows/wine-checks.py [--unit] [--text] [--desktop] [--installer] [--sync]
 
 With no choice every check runs. Needs what `bash scripts/windows.sh` made in
 build-windows/. Each check works in a Wine prefix of its own, made afresh in a
@@ -10,6 +10,7 @@ every feed comes from a server on 127.0.0.1 that this script runs.
 """
 import argparse
 import http.server
+import json
 import os
 import re
 import shutil
@@ -20,6 +21,8 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
+import urllib.request
 import zipfile
 from pathlib import Path
 
@@ -705,14 +708,206 @@ def installs_and_removes(prefix, env):
            f"left: {left[:5]} {leftover[:3]}")
 
 
+# ---- sync: the unpacked zip and a private Tiny Tiny RSS on Linux loopback -------------
+
+SYNC_FEED = "远端要闻"
+SYNC_TITLES = ["同步第一条：两岸经贸往来", "同步第二条：鸿雁传书", "同步第三条：繁體與简体"]
+# A feed on the server with no headlines yet: it comes as a source all the same.
+QUIET_FEED = "服务器上没有新闻的源"
+SYNC_LATER_FEED = "服务器上后加的源"
+SYNC_LATER_TITLES = ["后加第一条：重启之后", "后加第二条：继续同步"]
+
+
+class SyncServer:
+    """The Linux tests' Tiny Tiny RSS (hyt_ttrss_server), seeded, on free loopback ports; it stops
+    when its standard input closes."""
+
+    def __init__(self, *feeds):
+        tool = REPO / "build" / "tests" / "hyt_ttrss_server"
+        if not tool.exists():
+            subprocess.run(["bash", "scripts/build.sh", "hyt_ttrss_server"], cwd=REPO, check=True)
+        arguments = [str(tool)]
+        for title, entries in feeds:
+            arguments += ["--feed", title, *entries]
+        self.process = subprocess.Popen(arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"hyt_ttrss_server did not start (exit code {self.process.wait()})")
+        started = json.loads(line)
+        self.address, self.user, self.password = started["address"], started["user"], started["password"]
+        self.sid = None
+
+    def api(self, op, **fields):
+        if op != "login" and not self.sid:
+            self.sid = self.api("login", user=self.user, password=self.password)["session_id"]
+        body = json.dumps(dict(fields, op=op, sid=self.sid)).encode()
+        request = urllib.request.Request(self.address + "api/", data=body, headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return json.loads(answer.read())["content"]
+
+    def seed(self, title, entries):
+        """One feed more on the server, with these headlines."""
+        self.process.stdin.write(json.dumps([title, *entries]) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
+
+    def headlines(self):
+        return self.api("getHeadlines", feed_id=-4, view_mode="all_articles", limit=200)
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+
+
+def stored_sources(database):
+    """The sources' names and addresses, read from a copy as stored_titles reads the items."""
+    with tempfile.TemporaryDirectory() as copy:
+        for suffix in ("", "-wal"):
+            if Path(str(database) + suffix).exists():
+                shutil.copy(str(database) + suffix, Path(copy) / ("rss.mdb" + suffix))
+        try:
+            db = sqlite3.connect(Path(copy) / "rss.mdb")
+            rows = db.execute("SELECT bt, lj FROM rssid").fetchall()
+            db.close()
+            return {(name, urllib.parse.unquote(address)) for name, address in rows}
+        except sqlite3.Error:
+            return set()
+
+
+def holds_bytes_of(secret, roots):
+    """The files under `roots` that hold the secret's UTF-8 or UTF-16LE bytes."""
+    needles = [secret.encode("utf-8"), secret.encode("utf-16-le")]
+    return [str(path) for root in roots for path in Path(root).rglob("*")
+            if path.is_file() and not path.is_symlink() and any(n in path.read_bytes() for n in needles)]
+
+
+def sync_check(work):
+    server = SyncServer((SYNC_FEED, SYNC_TITLES), (QUIET_FEED, []))
+    desktop = Desktop(work)
+    try:
+        prefix = Prefix(work, {"DISPLAY": desktop.env["DISPLAY"], "HOME": str(work), "HYT_FIRST_PASS_DELAY_MS": "500"})
+        try:
+            syncs_with(work, prefix, desktop, server)
+        finally:
+            prefix.end()
+    finally:
+        desktop.close()
+        server.close()
+
+
+def syncs_with(work, prefix, desktop, server):
+    """The unpacked zip given the account, its passes, then where its password is and is not."""
+    browser, opened = fake_browser(work)
+    prefix.run(["reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(browser), "/f"])
+    # Its logon entry is there, so the first start asks nothing.
+    prefix.run(["reg", "add", RUN_KEY, "/v", "hongyuetai", "/t", "REG_SZ", "/d", "C:/hyt/hongyuetai/hongyuetai.exe", "/f"])
+    feeds = Feeds()
+    program = stage_portable(prefix, feeds, names_checked=True)
+    # Every source comes from the account.
+    db = sqlite3.connect(program / "rss.mdb")
+    db.execute("DELETE FROM rssid")
+    db.commit()
+    db.close()
+    # The account as the 同步 window's 确定 sets it: the password into the store, the rest beside rss.mdb.
+    helper = str(OUT / "tests" / "hyt_syncaccount.exe")
+    saved = subprocess.run([WINE, helper, "save", "C:\\hyt\\hongyuetai\\rss.mdb", server.address, server.user],
+                           input=server.password + "\n", env=prefix.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=60)
+    if not report("the account is set through the reader's own credential store", saved.returncode == 0,
+                  saved.stdout.strip()):
+        return
+
+    reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
+    try:
+        wanted = set(SYNC_TITLES)
+        rows = wait_for(lambda: (r := stored_titles(program / "rss.mdb")) and wanted <= {t for t, _ in r} and r, 60)
+        stored = {t for t, _ in rows or []}
+        report("the reader under Wine logs in and brings the server's Chinese headlines into its rss.mdb",
+               wanted <= stored, f"{len(stored & wanted)} of {len(wanted)}: {sorted(stored)[:4]}")
+        sources = stored_sources(program / "rss.mdb")
+        report("the feeds on the server come into its rssid, named by their titles",
+               {(SYNC_FEED, f"http://quiet.test/{SYNC_FEED}"), (QUIET_FEED, f"http://quiet.test/{QUIET_FEED}")}
+               <= sources, f"{sorted(sources)}")
+        open_an_item(desktop, server, opened)
+        report("the reader is still running", reader.poll() is None)
+        reader = next_start(prefix, program, server, reader)
+    finally:
+        feeds.close()
+
+    marked = subprocess.run([WINE, helper, "held"], input=server.password + "\n", env=prefix.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60).stdout.strip()
+    entry = prefix.reg_text(r"HKCU\Software\Wine\Credential Manager\Generic: hongyuetai/sync-account")
+    report("its password is in Wine's Credential Manager (the prefix's registry), read back by CredReadW",
+           marked == "same" and '"Password"=hex:' in entry, f"CredReadW: {marked}; " + " ".join(entry.split())[:160])
+    prefix.end()
+    reader.wait(timeout=30)
+    # The registry's text, as reg export writes it, holds no copy of it either.
+    in_registry = server.password in prefix.reg_text("HKCU")
+    prefix.end()
+    found = holds_bytes_of(server.password, [prefix.drive_c() / "hyt", prefix.drive_c() / "users"])
+    report("no file of its data folder (ini, sync-account.ini, rss.mdb, sync.db) or profile holds the password, "
+           "in UTF-8 or UTF-16LE", (program / "sync-account.ini").exists() and not found and not in_registry,
+           f"in: {found[:4]}" + (", in the registry as text" if in_registry else ""))
+
+
+def next_start(prefix, program, server, reader):
+    """A feed added on the server meanwhile, and the reader's next pass: that of its next start (the
+    cycle's own next pass is minutes away). It resumes where the first sync ended."""
+    server.seed(SYNC_LATER_FEED, SYNC_LATER_TITLES)
+    # Ended through its own channel, as the installer ends it: a reader killed with its prefix leaves its
+    # lock naming the Windows process id 32, which Wine gives the next start's reader again, so that one
+    # takes the lock for a live reader's.
+    prefix.run(["C:\\hyt\\hongyuetai\\hongyuetai.exe", "--quit"], cwd=program, timeout=60)
+    try:
+        reader.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        report("hongyuetai.exe --quit ends the reader", False)
+        return reader
+    reader = prefix.start(["C:\\hyt\\hongyuetai\\hongyuetai.exe"], cwd=program)
+    wanted = set(SYNC_LATER_TITLES)
+    wait_for(lambda: wanted <= {t for t, _ in stored_titles(program / "rss.mdb")}, 60)
+    titles = [t for t, _ in stored_titles(program / "rss.mdb")]
+    synced = [t for t in titles if t in SYNC_TITLES + SYNC_LATER_TITLES]
+    sources = stored_sources(program / "rss.mdb")
+    report("its next start's pass brings the feed added on the server meanwhile and its headlines, "
+           "and stores nothing twice", wanted <= set(titles) and len(synced) == len(set(synced)) == 5
+           and (SYNC_LATER_FEED, f"http://quiet.test/{SYNC_LATER_FEED}") in sources,
+           f"{len(synced)} synced rows, {len(sources)} sources")
+    return reader
+
+
+def open_an_item(desktop, server, opened):
+    """A row of the popup double-clicked: the item opens and the server has it read."""
+    tray = wait_for(lambda: tray_icon(desktop), 30)
+    if not report("its tray icon docks", bool(tray)):
+        return
+    x, y, w, h = desktop.geometry(tray)
+    popup = None
+    # Where the desktop cannot say where the icon is (Wine), a click stands in for hovering.
+    for _ in range(4):
+        desktop.click(x + w // 2, y + h // 2)
+        popup = wait_for(lambda: desktop.windows_named("最新资讯"), 5)
+        if popup:
+            break
+    if not report("the popup opens from the tray over the synced items", bool(popup)):
+        return
+    px, py, _, _ = desktop.geometry(popup[0])
+    desktop.click(px + 80, py + 56 + 36, repeat=2)
+    link = wait_for(lambda: opened.exists() and opened.read_text().strip(), 15)
+    read_there = wait_for(lambda: [h["link"] for h in server.headlines() if not h["unread"]], 20)
+    report("an item opened from the popup is read on the server at once, and only that one",
+           bool(link) and read_there == [link], f"opened {link!r}, read there: {read_there}")
+    desktop.key(popup[0], "Escape")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("unit", "text", "desktop", "installer"):
+    for name in ("unit", "text", "desktop", "installer", "sync"):
         parser.add_argument(f"--{name}", action="store_true")
     chosen = parser.parse_args()
     every = not any(vars(chosen).values())
     checks = [(unit_tests, chosen.unit), (text_check, chosen.text), (desktop_checks, chosen.desktop),
-              (installer_checks, chosen.installer)]
+              (installer_checks, chosen.installer), (sync_check, chosen.sync)]
     for check, asked in checks:
         if every or asked:
             print(f"== {check.__name__.replace('_', ' ')}", flush=True)
