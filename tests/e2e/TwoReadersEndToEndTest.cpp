@@ -5,6 +5,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/PrivateDesktop.h"
 #include "support/PrivateSecretService.h"
+#include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TtRssServer.h"
 #include "support/Wait.h"
@@ -148,7 +149,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("HYT_FIRST_PASS_DELAY_MS"), QStringLiteral("500"));
-        env.insert(QStringLiteral("HYT_PASS_INTERVAL_MS"), QStringLiteral("1000"));
+        env.insert(QStringLiteral("HYT_PASS_INTERVAL_MS"), QStringLiteral("500"));
         m_env = desktop.environment(env);
         // The desktop leaves out every session bus and proxy: the program's bus is the one with the keyring.
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
@@ -208,20 +209,16 @@ public:
 
     int act(const QStringList &arguments) const { return windows->act(arguments); }
 
-    // A pass fetches the local source once its sync has stored what it brought.
+    // A pass fetches the local source after its sync has stored what it brought.
     int passes() const { return m_local.requestCount(m_passPath); }
-    // Returns once a pass that began after this call has synced: the pass
-    // now under way may have synced before, the one after it cannot have.
-    bool nextPass()
+    // Returns once `count` passes that began after this call have synced: the
+    // pass under way may have synced before the call, the next cannot have.
+    bool passesFromNow(int count)
     {
         const int now = passes();
-        return waitUntil([&] { return passes() >= now + 2 || !running(); }, 30s) && running();
+        return waitUntil([&] { return passes() > now + count || !running(); }, 60s) && running();
     }
-    bool tenPasses()
-    {
-        const int now = passes();
-        return waitUntil([&] { return passes() >= now + 10 || !running(); }, 60s) && running();
-    }
+    bool nextPass() { return passesFromNow(1); }
 
     QStringList column(const QString &sql, const QVariantList &values = {}) const { return readColumn(database, sql, values); }
     QStringList sources() const { return column(QStringLiteral("SELECT lj FROM rssid")); }
@@ -277,8 +274,8 @@ QStringList sorted(QStringList list)
 }
 
 // Two copies of the real program, each with its own data folder and its own
-// desktop, following one account on a private Tiny Tiny RSS, passes coming
-// every second: what the user does in one is in the other after its next
+// desktop, following one account on a private Tiny Tiny RSS, a pass every
+// half second: what the user does in one is in the other after its next
 // pass, through the windows as the user works them, and ten passes each
 // double nothing, here or there.
 TEST(TwoReadersEndToEndTest, FollowEachOtherThroughTheServerAndDoubleNothing)
@@ -366,7 +363,7 @@ TEST(TwoReadersEndToEndTest, FollowEachOtherThroughTheServerAndDoubleNothing)
 
     // Ten passes each: every title, source and subscription once.
     for (Reader *reader : {&a, &b})
-        ASSERT_TRUE(reader->tenPasses()) << reader->output();
+        ASSERT_TRUE(reader->passesFromNow(10)) << reader->output();
     for (Reader *reader : {&a, &b}) {
         EXPECT_EQ(reader->titles(), sorted({reader->localTitle, kFirstTitle, kSecondTitle}));
         EXPECT_EQ(reader->sources(), sorted({reader->passAddress(), kAdded}));
