@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -90,14 +91,29 @@ std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLin
     return std::nullopt;
 }
 
-// Tests of the whole program need not sit through the wait before the first
-// pass: HYT_FIRST_PASS_DELAY_MS (milliseconds) can only make it shorter.
-void shortenFirstPassForTests(hyt::UpdateCycle &cycle)
+// The wait (milliseconds) the environment variable `name` gives, when it is
+// shorter than `longest`: the environment never makes a wait longer.
+std::optional<int> shorterWaitForTests(const char *name, int longest)
 {
     bool ok = false;
-    const int delay = qEnvironmentVariableIntValue("HYT_FIRST_PASS_DELAY_MS", &ok);
-    if (ok && delay >= 0 && delay < hyt::UpdateCycle::kFirstPassDelay)
-        cycle.Timer3().setInterval(delay);
+    const int wait = qEnvironmentVariableIntValue(name, &ok);
+    if (ok && wait >= 0 && wait < longest)
+        return wait;
+    return std::nullopt;
+}
+
+// Tests of the whole program need not sit through the cycle's waits:
+// HYT_FIRST_PASS_DELAY_MS (before the first pass) and HYT_PASS_INTERVAL_MS
+// (from one pass to the next) can only make them shorter.
+void shortenCycleForTests(hyt::UpdateCycle &cycle)
+{
+    using hyt::UpdateCycle;
+    if (const std::optional<int> delay = shorterWaitForTests("HYT_FIRST_PASS_DELAY_MS", UpdateCycle::kFirstPassDelay))
+        cycle.Timer3().setInterval(*delay);
+    // A pass comes on every (kTicksPerPass - 1)th tick of Timer2.
+    constexpr int ticks = UpdateCycle::kTicksPerPass - 1;
+    if (const std::optional<int> interval = shorterWaitForTests("HYT_PASS_INTERVAL_MS", UpdateCycle::kCycleInterval * ticks))
+        cycle.Timer2().setInterval(std::max(1, *interval / ticks));
 }
 
 int runReader(int argc, char **argv)
@@ -135,7 +151,7 @@ int runReader(int argc, char **argv)
                      Qt::DirectConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &reader, &hyt::Application::closeStore,
                      Qt::DirectConnection);
-    shortenFirstPassForTests(reader.state().cycle());
+    shortenCycleForTests(reader.state().cycle());
     reader.start();
     if (!request.address.isEmpty())
         reader.receive(messageFor(request));

@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "WindowPing.h"
 #include "store/DatabaseView.h"
 #include "support/HostileFeeds.h"
@@ -679,96 +680,6 @@ TEST(ReaderEndToEndTest, HostileDocumentsNeitherCrashNorFreezeTheProgram)
     EXPECT_EQ(db.column(readable, hostile), expected);
     EXPECT_EQ(db.column(misread, hostile), QStringList{});
 }
-
-// The program's top-level windows on the desktop, as the X server lists them.
-class ProgramWindows {
-public:
-    explicit ProgramWindows(const PrivateDesktop &desktop)
-        : m_display(desktop.display())
-    {
-    }
-
-    // Windows of the program (class "hongyuetai") with the title `name`:
-    // "鸿阅台" the main window and the message boxes, "hongyuetai" the tray icon.
-    QStringList named(const QString &name) const
-    {
-        static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(.*)\": \\(\"hongyuetai\" \"hongyuetai\"\\)"),
-                                             QRegularExpression::MultilineOption);
-        QStringList windows;
-        auto match = line.globalMatch(tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
-        while (match.hasNext()) {
-            const QRegularExpressionMatch found = match.next();
-            if (found.captured(2) == name)
-                windows << found.captured(1);
-        }
-        return windows;
-    }
-    // Main windows: titled like the program and owned by no other window (a message box is).
-    QStringList mainWindows() const
-    {
-        QStringList windows;
-        for (const QString &window : named(QStringLiteral("鸿阅台"))) {
-            if (tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")}).contains(u"not found"))
-                windows << window;
-        }
-        return windows;
-    }
-    int viewable(const QStringList &windows) const
-    {
-        return int(std::count_if(windows.begin(), windows.end(), [this](const QString &window) {
-            return tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(u"IsViewable");
-        }));
-    }
-    int trayIcons() const { return viewable(named(QStringLiteral("hongyuetai"))); }
-    // The viewable windows titled `name`, less the main windows among them.
-    QStringList viewableOwned(const QString &name) const
-    {
-        const QStringList main = mainWindows();
-        QStringList windows;
-        for (const QString &window : named(name)) {
-            if (!main.contains(window) && viewable({window}) == 1)
-                windows << window;
-        }
-        return windows;
-    }
-    // The viewable windows titled `name` that `owner` owns (WM_TRANSIENT_FOR).
-    QStringList viewableOwnedBy(const QString &name, const QString &owner) const
-    {
-        QStringList windows;
-        for (const QString &window : viewableOwned(name)) {
-            const QString transient = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")});
-            if (transient.trimmed().endsWith(u' ' + QString::number(owner.toULongLong(nullptr, 16), 16).prepend(u"0x")))
-                windows << window;
-        }
-        return windows;
-    }
-    // What a user does, through xdotool on this desktop: 0 when it was done.
-    int act(const QStringList &arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral("xdotool"), arguments);
-        process.waitForFinished(10000);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-private:
-    QString tool(const QString &program, const QStringList &arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForFinished(5000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
-    QString m_display;
-};
 
 // A second start with `arguments` ends within the wait with exit code 0 and
 // says nothing in the terminal it was started from.
