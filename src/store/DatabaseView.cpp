@@ -669,8 +669,10 @@ bool DatabaseView::Transaction::commit()
     if (db.commit())
         return true;
     // A commit that fails leaves the transaction open: end it, or every later save would join it.
-    const QString code = db.lastError().nativeErrorCode();
-    m_busy = code == QLatin1String("5") || code == QLatin1String("6");
+    // Qt does not keep SQLite's code of a failed commit; the connection does.
+    sqlite3 *handle = handleOf(db);
+    const int code = handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
+    m_busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     qCWarning(hytStore) << "commit failed:" << m_view.m_path << db.lastError().text();
     db.rollback();
     return false;
