@@ -75,6 +75,42 @@ protected:
     }
 
     int storedItems() { return db.scalar(QStringLiteral("select count(*) from newrss")).toInt(); }
+
+    // Starts a pass whose sources after the first answer late, and takes the
+    // lock once the first is stored and told: the lock lands mid-pass.
+    void lockOnceTheFirstIsTold(QSignalSpy &finished)
+    {
+        for (int i = 1; i < kSources; ++i) {
+            LoopbackHttpServer::Response response;
+            response.body = rssDocumentOf(QStringLiteral("锁%1-").arg(i), 3);
+            response.etag = "\"same\"";
+            response.delayMs = 200;
+            server.setResponse(QStringLiteral("/locked%1.xml").arg(i), response);
+        }
+        cycle.onTimer3();
+        ASSERT_TRUE(waitUntil([&] { return newItems.count() == 3 || !finished.isEmpty(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(finished.isEmpty());
+        lock();
+    }
+
+    // NewItems' titles, in its order.
+    QStringList told()
+    {
+        QStringList titles;
+        for (int row = 1; row <= newItems.count(); ++row)
+            titles << newItems.cell(NewItems::Title, row);
+        return titles;
+    }
+
+    static QStringList everyTitle()
+    {
+        QStringList titles;
+        for (int i = 0; i < kSources; ++i) {
+            for (int n = 0; n < 3; ++n)
+                titles << QStringLiteral("锁%1-%2").arg(i).arg(n);
+        }
+        return titles;
+    }
 };
 
 } // namespace
@@ -126,4 +162,35 @@ TEST_F(LockedStoreTest, ALockedDocumentIsTriedThreeTimesAndNoneAfterIt)
     EXPECT_GE(took, 3 * kShortWait);
     EXPECT_EQ(storedItems(), 0);
     EXPECT_EQ(newItems.count(), 0);
+}
+
+// A lock that lands mid-pass, held longer than one wait but not three, holds
+// up the slice after it; the slice is tried again and stores whole.
+TEST_F(LockedStoreTest, ALockTakenMidPassIsWaitedOutAndLosesNothing)
+{
+    DatabaseView::setBusyWait(300);
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    lockOnceTheFirstIsTold(finished);
+    QTimer::singleShot(700, [this] { unlock(); });
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(told(), everyTitle());
+}
+
+// Held past every try, it leaves the rest of the pass: what was stored before
+// it stays, and the next pass stores the rest, each item once.
+TEST_F(LockedStoreTest, ALockHeldFromMidPassLeavesTheRestToTheNextPass)
+{
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    lockOnceTheFirstIsTold(finished);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
+    unlock();
+    EXPECT_EQ(storedItems(), 3);
+    EXPECT_EQ(told(), everyTitle().mid(0, 3));
+
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(told(), everyTitle());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(distinct bt) from newrss")).toInt(), kSources * 3);
 }
