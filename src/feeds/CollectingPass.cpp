@@ -127,8 +127,7 @@ void CollectingPass::load(std::size_t index)
         [this, index](bool &) { m_tickets[index].reset(); });
 }
 
-// Worker thread (or home, for the first). Only the job's `done` reaches the
-// pass, and only while `alive`.
+// Worker thread. Only the job's `done` reaches the pass, and only while `alive`.
 void CollectingPass::postStore(const std::shared_ptr<Order> &order, FeedWorker &worker, const CancelToken &alive,
                                CollectingPass *pass)
 {

@@ -24,11 +24,11 @@ class FetchTicket;
 // the reader's worker, and stored there strictly in the order of the sources:
 // a document read early waits for those before it, so home hears of each
 // source once, when it is stored. The documents ready in order when the
-// worker gets to storing go in one slice, one transaction, of at most 100
-// documents and a quarter of a second (kSliceDocuments, kSliceTime): a kill loses at most the slice in
-// flight and never part of a source. A slice that another program's lock holds
-// up is tried again a few times; past that, it and the rest of the pass are
-// left for the next pass.
+// worker gets to storing go in one slice, one transaction, of at most
+// kSliceDocuments documents and kSliceTime: a kill loses at most the slice in
+// flight and never part of a source. A slice that another program's lock
+// holds up is tried again a few times; past that, it and the rest of the pass
+// are left for the next pass.
 //
 // Contract:
 // - `load(i)` sets out source i's load; call it once per index, from home.
