@@ -26,6 +26,8 @@ namespace {
 constexpr int kSources = 5;
 // The wait for the lock, a connection's, cut short: a try is over at once.
 constexpr int kShortWait = 100; // ms
+// How late the sources after the first answer when a lock lands mid-pass.
+constexpr int kLateAnswer = 500; // ms
 
 // Each try the lock refuses is a warning of the store, from the worker thread.
 std::atomic<int> g_refusedTries{0};
@@ -84,12 +86,13 @@ protected:
             LoopbackHttpServer::Response response;
             response.body = rssDocumentOf(QStringLiteral("锁%1-").arg(i), 3);
             response.etag = "\"same\"";
-            response.delayMs = 200;
+            response.delayMs = kLateAnswer;
             server.setResponse(QStringLiteral("/locked%1.xml").arg(i), response);
         }
         cycle.onTimer3();
-        ASSERT_TRUE(waitUntil([&] { return newItems.count() == 3 || !finished.isEmpty(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil([&] { return newItems.count() >= 3 || !finished.isEmpty(); }, std::chrono::seconds(30)));
         ASSERT_TRUE(finished.isEmpty());
+        ASSERT_EQ(newItems.count(), 3);
         lock();
     }
 
@@ -164,14 +167,17 @@ TEST_F(LockedStoreTest, ALockedDocumentIsTriedThreeTimesAndNoneAfterIt)
     EXPECT_EQ(newItems.count(), 0);
 }
 
-// A lock that lands mid-pass, held longer than one wait but not three, holds
+// A lock that lands mid-pass, held past the first try but not the last, holds
 // up the slice after it; the slice is tried again and stores whole.
 TEST_F(LockedStoreTest, ALockTakenMidPassIsWaitedOutAndLosesNothing)
 {
-    DatabaseView::setBusyWait(300);
+    constexpr int kWait = 300;
+    DatabaseView::setBusyWait(kWait);
     QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
     lockOnceTheFirstIsTold(finished);
-    QTimer::singleShot(700, [this] { unlock(); });
+    // Goes with the test, so that it never lets go of a later test's lock.
+    QObject unlocking;
+    QTimer::singleShot(kLateAnswer + kWait * 3 / 2, &unlocking, [this] { unlock(); });
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(storedItems(), kSources * 3);
