@@ -1,6 +1,6 @@
 // Storing new items into a store that already holds 0 or 1,000,000 items
 // (title finds and inserts): 5,000 items of one document in one transaction,
-// and 100 documents of 50 items with one transaction each, as passes store.
+// and 100 documents of 50 items in slices, as passes store them.
 //
 // Counters, per iteration: `written_bytes`, what the store sent towards the
 // disk (WrittenBytes.h), and its floor `floor_bytes`, what SQLite itself
@@ -12,6 +12,7 @@
 #include "PlainSqliteClient.h"
 #include "WrittenBytes.h"
 
+#include "feeds/CollectingPass.h"
 #include "feeds/DocumentStore.h"
 #include "store/DatabaseView.h"
 
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace hyt;
@@ -61,8 +63,19 @@ void ingest(benchmark::State &state, int documents, int itemsPerDocument)
         const qint64 before = bench::writtenBytes();
         state.ResumeTiming();
         qsizetype found = 0;
+        std::vector<DocumentStore::SliceDocument> ready;
         for (const RssDocument &document : batch)
-            found += store.collectDocument(document, sourceId, QStringLiteral("财经")).size();
+            ready.push_back({&document, sourceId, QStringLiteral("财经")});
+        while (!ready.empty()) {
+            const std::vector<DocumentStore::SliceDocument> slice(
+                ready.begin(), ready.begin() + qsizetype(std::min(ready.size(), CollectingPass::kSliceDocuments)));
+            const DocumentStore::Slice stored = store.collectSlice(slice, CollectingPass::kSliceTime);
+            for (const auto &rows : stored.rows)
+                found += rows.size();
+            ready.erase(ready.begin(), ready.begin() + stored.rows.size());
+            if (stored.rows.isEmpty())
+                break;
+        }
         benchmark::DoNotOptimize(found);
         state.PauseTiming();
         written += bench::writtenBytes() - before;

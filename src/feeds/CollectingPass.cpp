@@ -24,37 +24,65 @@ struct CollectingPass::Order {
     QString databasePath;
     std::size_t next = 0;
     std::map<std::size_t, FeedRead> waiting;
+    // A store job is posted and has not run yet.
+    bool storing = false;
     // Another program held the file past every try: the rest of the pass waits no more.
     bool lockedOut = false;
 
-    QList<Finished> arrive(std::size_t index, FeedRead read, FeedWorker &worker)
+    // True when the document makes a store job due.
+    bool park(std::size_t index, FeedRead read)
     {
         waiting.emplace(index, std::move(read));
-        QList<Finished> finished;
-        for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(++next)) {
-            finished.append(store(it->first, it->second, worker));
-            waiting.erase(it);
-        }
-        return finished;
+        if (storing || !waiting.contains(next))
+            return false;
+        storing = true;
+        return true;
     }
 
-    Finished store(std::size_t index, FeedRead &read, FeedWorker &worker)
+    // The reads ready in order from `next`, as many as one slice takes, stored
+    // in one transaction; `more` when ready ones remain for another slice.
+    QList<Finished> storeSlice(FeedWorker &worker, bool &more)
     {
-        Finished finished;
-        finished.stored.index = index;
-        if (read.document) {
-            const Source &source = sources[index];
-            finished.stored.itemsRead = int(read.document->items.size());
-            DocumentStore store(worker.view(databasePath, ItemTable::table()));
-            bool locked = true;
-            for (int tries = 0; locked && !lockedOut && tries < kStoreTries; ++tries)
-                finished.rows = store.collectDocument(*read.document, source.id, source.name, &locked);
-            lockedOut = locked;
-            finished.stored.left = locked;
-            finished.stored.found = int(finished.rows.size());
-            read.document.reset();
+        std::vector<std::size_t> ready;
+        std::vector<DocumentStore::SliceDocument> documents;
+        for (std::size_t i = next; waiting.contains(i) && documents.size() < kSliceDocuments; ++i) {
+            ready.push_back(i);
+            if (const FeedRead &read = waiting.at(i); read.document)
+                documents.push_back({&*read.document, sources[i].id, sources[i].name});
         }
-        finished.stored.read = std::move(read);
+        DocumentStore::Slice slice;
+        slice.locked = true;
+        DocumentStore store(worker.view(databasePath, ItemTable::table()));
+        for (int tries = 0; slice.locked && !lockedOut && !documents.empty() && tries < kStoreTries; ++tries)
+            slice = store.collectSlice(documents, kSliceTime);
+        lockedOut = lockedOut || (slice.locked && !documents.empty());
+        QList<Finished> finished;
+        qsizetype taken = 0;
+        for (std::size_t index : ready) {
+            auto it = waiting.find(index);
+            FeedRead &read = it->second;
+            if (read.document) {
+                // A slice cut short by its time: the rest wait for the next.
+                if (!lockedOut && taken == slice.rows.size())
+                    break;
+                Finished one;
+                one.stored.itemsRead = int(read.document->items.size());
+                one.stored.left = lockedOut;
+                if (!lockedOut)
+                    one.rows = std::move(slice.rows[taken++]);
+                one.stored.found = int(one.rows.size());
+                read.document.reset();
+                finished.append(std::move(one));
+            } else {
+                finished.append(Finished{});
+            }
+            finished.last().stored.index = index;
+            finished.last().stored.read = std::move(read);
+            waiting.erase(it);
+            ++next;
+        }
+        more = waiting.contains(next);
+        storing = more;
         return finished;
     }
 };
@@ -84,18 +112,39 @@ CollectingPass::~CollectingPass()
     }
 }
 
+// The store job goes behind the reads already queued on the worker, so that
+// it finds every document they bring ready, and stores them as one slice.
 void CollectingPass::load(std::size_t index)
 {
     FeedWorker &worker = m_reader.worker();
-    m_tickets[index] = m_reader.readForPass<QList<Finished>>(
+    m_tickets[index] = m_reader.readForPass<bool>(
         m_addresses[index],
-        [order = m_order, index, &worker](FeedRead &read) { return order->arrive(index, std::move(read), worker); },
-        [this, index](QList<Finished> &finished) { deliver(index, finished); });
+        [order = m_order, index, &worker, alive = m_alive, this](FeedRead &read) {
+            if (order->park(index, std::move(read)))
+                postStore(order, worker, alive, this);
+            return true;
+        },
+        [this, index](bool &) { m_tickets[index].reset(); });
 }
 
-void CollectingPass::deliver(std::size_t index, QList<Finished> &finished)
+// Worker thread. Only the job's `done` reaches the pass, and only while `alive`.
+void CollectingPass::postStore(const std::shared_ptr<Order> &order, FeedWorker &worker, const CancelToken &alive,
+                               CollectingPass *pass)
 {
-    m_tickets[index].reset();
+    worker.run<QList<Finished>>(
+        alive,
+        [order, &worker, alive, pass] {
+            bool more = false;
+            QList<Finished> finished = order->storeSlice(worker, more);
+            if (more)
+                postStore(order, worker, alive, pass);
+            return finished;
+        },
+        [pass](QList<Finished> &finished) { pass->deliver(finished); });
+}
+
+void CollectingPass::deliver(QList<Finished> &finished)
+{
     for (Finished &one : finished)
         m_untold.push_back(std::move(one));
     // A turn already waiting tells these after those before them.

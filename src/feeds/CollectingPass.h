@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,9 +24,12 @@ class FetchTicket;
 // the reader's parse pool, several at once, and its new items stored on the
 // reader's worker, strictly in the order of the sources: a document parsed
 // early waits on the worker for those before it, so home hears of each source
-// once, when it is stored. A store
-// that another program's lock holds up is tried again a few times; past that,
-// it and the rest of the pass are left for the next pass.
+// once, when it is stored. The documents ready in order when the worker gets
+// to storing go in one slice, one transaction, of at most kSliceDocuments
+// documents and kSliceTime: a kill loses at most the slice in flight and never
+// part of a source. A slice that another program's lock holds up is tried
+// again a few times; past that, it and the rest of the pass are left for the
+// next pass.
 //
 // Contract:
 // - `load(i)` sets out source i's load; call it once per index, from home.
@@ -35,7 +39,7 @@ class FetchTicket;
 //   stored at once are told a few milliseconds' worth per turn of the loop.
 // - Destroying the pass drops what is not stored yet: loads under way and
 //   documents being parsed or waiting on the worker are never stored and no
-//   `done` comes. A store already running on the worker finishes.
+//   `done` comes. A slice already being stored on the worker finishes.
 class CollectingPass {
 public:
     struct Source {
@@ -56,6 +60,10 @@ public:
     };
     using Done = std::function<void(const Stored &)>;
 
+    // What one slice takes at most.
+    static constexpr std::size_t kSliceDocuments = 100;
+    static constexpr std::chrono::milliseconds kSliceTime{250};
+
     // `databasePath` is the file whose items table receives the items.
     CollectingPass(FeedReader &reader, const QString &databasePath, NewItems &newItems, std::vector<Source> sources,
                    Done done);
@@ -74,7 +82,9 @@ private:
         QList<NewItems::Row> rows;
     };
 
-    void deliver(std::size_t index, QList<Finished> &finished);
+    static void postStore(const std::shared_ptr<Order> &order, FeedWorker &worker, const CancelToken &alive,
+                          CollectingPass *pass);
+    void deliver(QList<Finished> &finished);
     // Tells home of one stored source; true while more wait.
     bool tellOne();
 

@@ -37,19 +37,45 @@ QList<NewsListRow> DocumentStore::listDocument(const RssDocument &document, cons
 QList<NewItems::Row> DocumentStore::collectDocument(const RssDocument &document, const QString &sourceId,
                                                     const QString &sourceName, bool *locked)
 {
-    QList<NewItems::Row> rows;
-    DatabaseView::Transaction transaction(m_view);
+    Slice slice = collectSlice({{&document, sourceId, sourceName}});
     if (locked)
-        *locked = transaction.busy();
-    if (transaction.busy())
-        return rows;
-    for (const RssItem &item : document.items) {
+        *locked = slice.locked;
+    return slice.rows.isEmpty() ? QList<NewItems::Row>() : std::move(slice.rows.first());
+}
+
+DocumentStore::Slice DocumentStore::collectSlice(const std::vector<SliceDocument> &documents,
+                                                 std::chrono::milliseconds within)
+{
+    Slice slice;
+    DatabaseView::Transaction transaction(m_view);
+    if (transaction.busy()) {
+        slice.locked = true;
+        return slice;
+    }
+    const auto end = within == std::chrono::milliseconds::max() ? std::chrono::steady_clock::time_point::max()
+                                                                : std::chrono::steady_clock::now() + within;
+    for (const SliceDocument &document : documents) {
+        if (!slice.rows.isEmpty() && std::chrono::steady_clock::now() >= end)
+            break;
+        slice.rows.append(collect(document));
+    }
+    // A commit the lock refused stored nothing; any other failure still gives the rows, as a failed save does.
+    if (!transaction.commit() && transaction.busy()) {
+        slice.rows.clear();
+        slice.locked = true;
+    }
+    return slice;
+}
+
+QList<NewItems::Row> DocumentStore::collect(const SliceDocument &document)
+{
+    QList<NewItems::Row> rows;
+    for (const RssItem &item : document.document->items) {
         if (m_items.hasTitle(item.title))
             continue;
-        rows.append({item.title, item.link, item.pubDate, item.author, sourceId, sourceName});
-        store(item, sourceId);
+        rows.append({item.title, item.link, item.pubDate, item.author, document.sourceId, document.sourceName});
+        store(item, document.sourceId);
     }
-    transaction.commit();
     return rows;
 }
 

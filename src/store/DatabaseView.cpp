@@ -186,6 +186,7 @@ bool DatabaseView::open()
 void DatabaseView::close()
 {
     m_statements.clear();
+    finalizeRuns();
     m_current.reset();
     m_snapshot.clear();
     m_sourceReady = false;
@@ -248,6 +249,67 @@ QSqlQuery &DatabaseView::cached(const QString &key, const std::function<QString(
         it = m_statements.emplace(key, std::move(query)).first;
     }
     return *it->second;
+}
+
+void DatabaseView::finalizeRuns()
+{
+    for (const auto &[sql, statement] : m_runs)
+        sqlite3_finalize(statement);
+    m_runs.clear();
+}
+
+sqlite3_stmt *DatabaseView::prepared(const QString &sql)
+{
+    if (const auto it = m_runs.find(sql); it != m_runs.end())
+        return it->second;
+    sqlite3 *handle = open() ? handleOf(QSqlDatabase::database(m_connection, false)) : nullptr;
+    if (!handle)
+        return nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v3(handle, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                             &statement, nullptr)
+        != SQLITE_OK) {
+        qCWarning(hytStore) << "cannot prepare:" << sql << sqlite3_errmsg(handle);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_runs.emplace(sql, statement);
+    return statement;
+}
+
+bool DatabaseView::run(const QString &sql, std::initializer_list<QVariant> binds, bool *gaveRow)
+{
+    if (gaveRow)
+        *gaveRow = false;
+    sqlite3_stmt *statement = prepared(sql);
+    if (!statement)
+        return false;
+    int index = 0;
+    for (const QVariant &value : binds) {
+        ++index;
+        if (value.typeId() == QMetaType::QString) {
+            // Bound where the text lies, which outlives the step; a null text is empty text, as every save stores it.
+            const QString &text = *static_cast<const QString *>(value.constData());
+            sqlite3_bind_text16(statement, index, text.isNull() ? u"" : reinterpret_cast<const char16_t *>(text.utf16()),
+                                int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+        } else if (!value.isValid() || value.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(statement, index, value.toLongLong());
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+    }
+    const int step = sqlite3_step(statement);
+    if (gaveRow)
+        *gaveRow = step == SQLITE_ROW;
+    const bool ok = step == SQLITE_ROW || step == SQLITE_DONE;
+    if (!ok)
+        qCWarning(hytStore) << "statement failed:" << sql << sqlite3_errmsg(sqlite3_db_handle(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return ok;
 }
 
 bool DatabaseView::knownColumn(const QString &column) const
@@ -603,7 +665,17 @@ bool DatabaseView::Transaction::commit()
     if (!m_open)
         return false;
     m_open = false;
-    return QSqlDatabase::database(m_view.m_connection, false).commit();
+    QSqlDatabase db = QSqlDatabase::database(m_view.m_connection, false);
+    if (db.commit())
+        return true;
+    // A commit that fails leaves the transaction open: end it, or every later save would join it.
+    // Qt does not keep SQLite's code of a failed commit; the connection does.
+    sqlite3 *handle = handleOf(db);
+    const int code = handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
+    m_busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    qCWarning(hytStore) << "commit failed:" << m_view.m_path << db.lastError().text();
+    db.rollback();
+    return false;
 }
 
 } // namespace hyt

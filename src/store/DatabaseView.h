@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace hyt {
 
@@ -78,6 +80,14 @@ public:
     bool readRows(const QString &select, const QList<QVariant> &binds,
                   const std::function<bool(const QSqlQuery &)> &row);
 
+    // Runs one statement with its `?` values bound in order, without moving
+    // the current row. It is prepared at its first run and kept with the
+    // connection, so a statement run for every feed item is only bound again.
+    // Text is bound as it is held (a null text as empty text), an invalid
+    // QVariant as NULL. `gaveRow`, when given, tells whether it gave a row;
+    // none of its columns is read. False when it cannot be prepared or fails.
+    bool run(const QString &sql, std::initializer_list<QVariant> binds, bool *gaveRow = nullptr);
+
     bool moveFirst();
     bool moveNext();
     bool moveLast();
@@ -119,8 +129,9 @@ public:
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
         bool commit();
-        // It could not begin: another connection held the file's write lock
-        // for longer than the wait for it.
+        // It could not begin, or its commit could not end it: another
+        // connection held the file's lock for longer than the wait for it. A
+        // commit that fails rolls every save back.
         bool busy() const { return m_busy; }
 
     private:
@@ -147,6 +158,8 @@ private:
     QString quoted(const QString &identifier) const;
     bool saveAdd();
     bool saveEdit();
+    sqlite3_stmt *prepared(const QString &sql);
+    void finalizeRuns();
 
     QString m_path;
     QString m_source;
@@ -168,6 +181,7 @@ private:
     QList<std::pair<QString, QVariant>> m_buffer;
 
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    std::map<QString, sqlite3_stmt *> m_runs;
 };
 
 } // namespace hyt

@@ -9,13 +9,11 @@ namespace hyt {
 
 namespace {
 
-const QString kSource = QStringLiteral("id");
 const QString kTitle = QStringLiteral("bt");
 const QString kLink = QStringLiteral("lj");
 const QString kDate = QStringLiteral("rq");
 const QString kAuthor = QStringLiteral("zz");
 const QString kViewed = QStringLiteral("kk");
-const QString kDay = QStringLiteral("rqday");
 
 } // namespace
 
@@ -42,25 +40,20 @@ std::optional<ItemTable::Item> ItemTable::findTitle(const QString &title)
                 m_view.value(kDate).toString(), StoreFlag::isOn(m_view.value(kViewed))};
 }
 
+// A pass asks and adds for every item: one statement each, prepared once and
+// only bound again, that reads no row and copies no text.
 bool ItemTable::hasTitle(const QString &title)
 {
-    return find(kTitle, title);
+    bool found = false;
+    return m_view.run(QStringLiteral("SELECT 1 FROM newrss WHERE bt = ? LIMIT 1"), {title}, &found) && found;
 }
 
 bool ItemTable::add(const NewItem &item)
 {
-    if (m_view.recordSource() != table())
-        m_view.setRecordSource(table());
-    if (!m_view.addNew())
-        return false;
-    m_view.setValue(kLink, item.link);
-    m_view.setValue(kTitle, item.title);
-    m_view.setValue(kDate, item.date);
     // An invalid QVariant stores NULL, which the day search tells from a day; an empty text would not be.
-    m_view.setValue(kDay, item.day ? QVariant(item.day->toString(Qt::ISODate)) : QVariant());
-    m_view.setValue(kAuthor, item.author);
-    m_view.setValue(kSource, item.sourceId);
-    return m_view.update();
+    const QVariant day = item.day ? QVariant(item.day->toString(Qt::ISODate)) : QVariant();
+    return m_view.run(QStringLiteral("INSERT INTO newrss (lj, bt, rq, rqday, zz, id) VALUES (?, ?, ?, ?, ?, ?)"),
+                      {item.link, item.title, item.date, day, item.author, item.sourceId});
 }
 
 std::optional<qint64> ItemTable::rowIdOfTitle(const QString &title)

@@ -19,6 +19,14 @@ protected:
 
 const QString kDate = QStringLiteral("Tue, 22 Dec 2026 08:00:00 +0800");
 
+QStringList titlesOf(const QList<NewItems::Row> &rows)
+{
+    QStringList titles;
+    for (const NewItems::Row &row : rows)
+        titles << row[NewItems::Title];
+    return titles;
+}
+
 } // namespace
 
 TEST_F(DocumentStoreTest, ListStoresNewItemsAndShowsKnownOnesFromTheStore)
@@ -114,4 +122,54 @@ TEST_F(DocumentStoreTest, FailingStoreStillListsAndBuffersTheItems)
     const auto rows = store.collectDocument(document, QStringLiteral("1"), QStringLiteral("n"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1][NewItems::Title], QStringLiteral("t1"));
+}
+
+// One slice is one transaction: a title stored by a document before it in the
+// slice is known, whatever its case, as one stored before the slice is.
+TEST_F(DocumentStoreTest, TwoDocumentsOfASliceWithTheSameTitleStoreOneRow)
+{
+    db.exec(QStringLiteral("insert into newrss (id, bt, lj) values ('9', 'Stored before', 'http://x.example/')"));
+    const RssDocument first = parsed({{QStringLiteral("Same title"), QStringLiteral("http://a.example/1"), kDate, {}},
+                                      {QStringLiteral("只在第一个"), QStringLiteral("http://a.example/2"), kDate, {}}});
+    const RssDocument second = parsed({{QStringLiteral("SAME TITLE"), QStringLiteral("http://b.example/1"), kDate, {}},
+                                       {QStringLiteral("stored BEFORE"), QStringLiteral("http://b.example/2"), kDate, {}},
+                                       {QStringLiteral("只在第二个"), QStringLiteral("http://b.example/3"), kDate, {}}});
+    const DocumentStore::Slice slice = store.collectSlice(
+        {{&first, QStringLiteral("1"), QStringLiteral("源一")}, {&second, QStringLiteral("2"), QStringLiteral("源二")}});
+    ASSERT_FALSE(slice.locked);
+    ASSERT_EQ(slice.rows.size(), 2);
+    EXPECT_EQ(titlesOf(slice.rows[0]), (QStringList{QStringLiteral("Same title"), QStringLiteral("只在第一个")}));
+    EXPECT_EQ(titlesOf(slice.rows[1]), QStringList{QStringLiteral("只在第二个")});
+    EXPECT_EQ(db.joined(QStringLiteral("select bt || ' ' || id || ' ' || lj from newrss order by rowid")),
+              QStringLiteral("Stored before 9 http://x.example/\n"
+                             "Same title 1 http://a.example/1\n"
+                             "只在第一个 1 http://a.example/2\n"
+                             "只在第二个 2 http://b.example/3"));
+}
+
+// Without the write-ahead log a reader holds up the commit itself: the slice
+// is rolled back whole and said to be locked, and the same store stores the
+// next one once the reader is done.
+TEST_F(DocumentStoreTest, ASliceWhoseCommitALockRefusesStoresNothingAndLeavesTheStoreUsable)
+{
+    items.setDatabaseName(QString());
+    db.exec(QStringLiteral("pragma journal_mode = delete"));
+    DatabaseView::setBusyWait(100);
+    items.setDatabaseName(db.path());
+    const RssDocument document = parsed({{QStringLiteral("t1"), QStringLiteral("http://a.example/1"), kDate, {}},
+                                         {QStringLiteral("t2"), QStringLiteral("http://a.example/2"), kDate, {}}});
+    db.exec(QStringLiteral("begin"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
+    const DocumentStore::Slice refused = store.collectSlice({{&document, QStringLiteral("1"), QStringLiteral("源")}});
+    db.exec(QStringLiteral("rollback"));
+    DatabaseView::setBusyWait(DatabaseView::kBusyWait);
+    EXPECT_TRUE(refused.locked);
+    EXPECT_TRUE(refused.rows.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 0);
+
+    const DocumentStore::Slice stored = store.collectSlice({{&document, QStringLiteral("1"), QStringLiteral("源")}});
+    EXPECT_FALSE(stored.locked);
+    ASSERT_EQ(stored.rows.size(), 1);
+    EXPECT_EQ(titlesOf(stored.rows[0]), (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from newrss")).toInt(), 2);
 }

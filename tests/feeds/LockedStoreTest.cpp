@@ -26,6 +26,8 @@ namespace {
 constexpr int kSources = 5;
 // The wait for the lock, a connection's, cut short: a try is over at once.
 constexpr int kShortWait = 100; // ms
+// How late the sources after the first answer when a lock lands mid-pass.
+constexpr int kLateAnswer = 500; // ms
 
 // Each try the lock refuses is a warning of the store, from the worker thread.
 std::atomic<int> g_refusedTries{0};
@@ -75,6 +77,43 @@ protected:
     }
 
     int storedItems() { return db.scalar(QStringLiteral("select count(*) from newrss")).toInt(); }
+
+    // Starts a pass whose sources after the first answer late, and takes the
+    // lock once the first is stored and told: the lock lands mid-pass.
+    void lockOnceTheFirstIsTold(QSignalSpy &finished)
+    {
+        for (int i = 1; i < kSources; ++i) {
+            LoopbackHttpServer::Response response;
+            response.body = rssDocumentOf(QStringLiteral("锁%1-").arg(i), 3);
+            response.etag = "\"same\"";
+            response.delayMs = kLateAnswer;
+            server.setResponse(QStringLiteral("/locked%1.xml").arg(i), response);
+        }
+        cycle.onTimer3();
+        ASSERT_TRUE(waitUntil([&] { return newItems.count() >= 3 || !finished.isEmpty(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(finished.isEmpty());
+        ASSERT_EQ(newItems.count(), 3);
+        lock();
+    }
+
+    // NewItems' titles, in its order.
+    QStringList told()
+    {
+        QStringList titles;
+        for (int row = 1; row <= newItems.count(); ++row)
+            titles << newItems.cell(NewItems::Title, row);
+        return titles;
+    }
+
+    static QStringList everyTitle()
+    {
+        QStringList titles;
+        for (int i = 0; i < kSources; ++i) {
+            for (int n = 0; n < 3; ++n)
+                titles << QStringLiteral("锁%1-%2").arg(i).arg(n);
+        }
+        return titles;
+    }
 };
 
 } // namespace
@@ -126,4 +165,38 @@ TEST_F(LockedStoreTest, ALockedDocumentIsTriedThreeTimesAndNoneAfterIt)
     EXPECT_GE(took, 3 * kShortWait);
     EXPECT_EQ(storedItems(), 0);
     EXPECT_EQ(newItems.count(), 0);
+}
+
+// A lock that lands mid-pass, held past the first try but not the last, holds
+// up the slice after it; the slice is tried again and stores whole.
+TEST_F(LockedStoreTest, ALockTakenMidPassIsWaitedOutAndLosesNothing)
+{
+    constexpr int kWait = 300;
+    DatabaseView::setBusyWait(kWait);
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    lockOnceTheFirstIsTold(finished);
+    // Goes with the test, so that it never lets go of a later test's lock.
+    QObject unlocking;
+    QTimer::singleShot(kLateAnswer + kWait * 3 / 2, &unlocking, [this] { unlock(); });
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(told(), everyTitle());
+}
+
+// Held past every try, it leaves the rest of the pass: what was stored before
+// it stays, and the next pass stores the rest, each item once.
+TEST_F(LockedStoreTest, ALockHeldFromMidPassLeavesTheRestToTheNextPass)
+{
+    QSignalSpy finished(&cycle, &UpdateCycle::passFinished);
+    lockOnceTheFirstIsTold(finished);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(60)));
+    unlock();
+    EXPECT_EQ(storedItems(), 3);
+    EXPECT_EQ(told(), everyTitle().mid(0, 3));
+
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(storedItems(), kSources * 3);
+    EXPECT_EQ(told(), everyTitle());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(distinct bt) from newrss")).toInt(), kSources * 3);
 }
