@@ -1,5 +1,6 @@
 #include "sources/SyncWindow.h"
 
+#include "feeds/UpdateCycle.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/NetworkFetcher.h"
 #include "platform/SessionCredentialStore.h"
@@ -10,6 +11,7 @@
 #include "support/PrivateSecretService.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
+#include "support/TestApplication.h"
 #include "support/TrustedTestAuthority.h"
 #include "support/TtRssServer.h"
 #include "support/Wait.h"
@@ -25,6 +27,7 @@
 #include <QSslError>
 #include <QTcpServer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +270,72 @@ TEST_F(SyncWindowServerTest, StopForgetsTheAccountAndDeletesItsPassword)
     EXPECT_TRUE(boxes.informed.first().startsWith(
         QStringLiteral("已停止同步。系统的密码保管服务没有应答，其中若存有密码，没能删除。")))
         << boxes.informed.first().toStdString();
+}
+
+// The program with a sync window open while passes run: it follows each pass.
+TEST_F(SyncWindowServerTest, AnOpenWindowFollowsEachPassOfTheSync)
+{
+    startKeyring();
+    TestApplication program;
+    program.database.exec(QStringLiteral("update csb set cs = 0 where csm = 'yc'"));
+    // Beside the loopback feed, which the server refuses to subscribe, a local file.
+    const QString localFile = program.database.folder() + QStringLiteral("/本地.xml");
+    program.database.exec(QStringLiteral("insert into rssid (bt, lj, gx, bs) values ('本地', '%1', -1, 0)").arg(localFile));
+    ASSERT_TRUE(SyncAccountFile(program.database.path()).save(account()));
+    ASSERT_EQ(CredentialCalls(keychain).write(kKey, kPassword).failure, Failure::None);
+    KeychainCredentialStore programs{QStringLiteral("hongyuetai-test")};
+    program.sync = &service;
+    program.credentials = &programs;
+    program.make().start();
+
+    auto *sourcesButton = program.main().findChild<QWidget *>(QStringLiteral("Command2"));
+    ASSERT_NE(sourcesButton, nullptr);
+    QTest::mouseClick(sourcesButton, Qt::LeftButton, {}, sourcesButton->rect().center());
+    ASSERT_NE(program.app->sources(), nullptr);
+    auto *entry = program.app->sources()->findChild<QAction *>(QStringLiteral("syncAccount"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    window = program.app->sources()->findChild<SyncWindow *>();
+    ASSERT_NE(window, nullptr);
+    auto *local = window->findChild<QTreeWidget *>(QStringLiteral("LocalSources"));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_FALSE(local->isVisible()) << "no pass yet";
+    EXPECT_TRUE(status().isEmpty());
+
+    UpdateCycle &cycle = program.app->state().cycle();
+    QSignalSpy passes(&cycle, &UpdateCycle::passFinished);
+    const auto pass = [&] {
+        const qsizetype before = passes.size();
+        cycle.onTimer3();
+        EXPECT_TRUE(waitUntil([&] { return passes.size() > before; }, 60s));
+    };
+    const auto rows = [&] {
+        QMap<QString, QString> why;
+        for (int i = 0; i < local->topLevelItemCount(); ++i)
+            why.insert(local->topLevelItem(i)->text(0), local->topLevelItem(i)->text(1));
+        return why;
+    };
+
+    pass();
+    ASSERT_TRUE(local->isVisible());
+    const QMap<QString, QString> left = rows();
+    QStringList both{program.feedAddress(), localFile};
+    both.sort();
+    EXPECT_EQ(left.keys(), both);
+    EXPECT_EQ(left.value(localFile), QStringLiteral("本地文件，不同步"));
+    EXPECT_TRUE(left.value(program.feedAddress()).contains(QStringLiteral("subscription status")))
+        << left.value(program.feedAddress()).toStdString();
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+
+    // The server gone, the open window says so; back, the pass goes through and the words go.
+    server().stopWeb();
+    pass();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("上次同步没有完成，各源已直接更新。无法连接服务器"))) << status().toStdString();
+    EXPECT_FALSE(local->isVisible()) << "the failed pass compared no sources";
+    server().restartWeb();
+    pass();
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+    EXPECT_EQ(rows(), left);
 }
 
 } // namespace
