@@ -219,8 +219,8 @@ TEST_F(SyncWindowServerTest, WhereNoStoreAnswersOkSaysSoAndTheSessionKeepsThePas
     open();
     type(account().serverAddress, account().userName, kPassword);
     button("OKButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return button("OKButton")->isEnabled(); }, 30s));
-    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !window || button("OKButton")->isEnabled(); }, 30s));
+    ASSERT_TRUE(window && window->isVisible()) << "the account was kept with nowhere to keep its password";
     EXPECT_TRUE(status().startsWith(QStringLiteral("系统的密码保管服务没有应答，密码没有保存。"))) << status().toStdString();
     EXPECT_FALSE(file.load());
 
