@@ -419,11 +419,18 @@ def locked_portable(work, feeds):
     before = sorted(p.name for p in program.iterdir())
     subprocess.run(["chattr", "+i", str(program)], check=True)
     try:
+        started = time.monotonic()
         reader = subprocess.Popen([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         data = prefix.user_folder() / "AppData" / "Roaming" / "hongyuetai" / "rss.mdb"
         wanted = set(GBK_TITLES + ATOM_TITLES)
         stored = wait_for(lambda: data.exists() and wanted <= {t for t, _ in stored_titles(data)}, 60)
+        # Without a display (Wine's null driver) no window of the reader's is made; past its
+        # first three seconds its autostart question is open.
+        time.sleep(max(0.0, 4 - (time.monotonic() - started)))
+        quit = subprocess.run([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe", "--quit"], env=env, cwd=program,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        ended = wait_for(lambda: reader.poll() is not None, 15)
         prefix.end()
         reader.wait(timeout=30)
         after = sorted(p.name for p in program.iterdir())
@@ -431,6 +438,9 @@ def locked_portable(work, feeds):
         subprocess.run(["chattr", "-i", str(program)])
     report("a portable folder nothing can be made in: the pass's items are stored in the profile's copy",
            bool(stored) and after == before, f"{data}" + ("" if after == before else f", the folder changed: {after}"))
+    report("without a display, its autostart question open, --quit ends the reader with 0",
+           quit.returncode == 0 and bool(ended) and reader.returncode == 0,
+           f"--quit {quit.returncode}, reader {reader.returncode}")
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
@@ -617,8 +627,7 @@ def installer_checks(work):
     report("the installer's manifest asks no rights (asInvoker): all users alone elevates", level == "asInvoker",
            f"level {level}")
     prefix = Prefix(work)
-    # The reader in the tray of a private desktop, as a user has it: without one (Wine's null driver,
-    # or Qt's offscreen platform) its main window never finishes closing, so 退出 would not end it.
+    # The reader in the tray of a private desktop, as a user has it.
     desktop = Desktop(work)
     env = dict(prefix.env, DISPLAY=desktop.env["DISPLAY"])
     try:

@@ -72,6 +72,10 @@ void Application::setUpSync()
         if (m_sources)
             m_sources->FillSourceList();
     });
+    connect(m_sync.get(), &AccountSync::passSynced, this, [this] {
+        if (m_sources)
+            m_sources->syncPassed();
+    });
 }
 
 // In the order Exit closes them: popup, history, about box, sources.

@@ -140,7 +140,10 @@ int runReader(int argc, char **argv)
     hyt::DesktopPlatform desktop;
     hyt::Application reader(desktop.pieces());
     QObject::connect(&instance, &hyt::SingleInstance::received, &reader, &hyt::Application::receive);
-    QObject::connect(&reader, &hyt::Application::ended, &app, &QCoreApplication::quit);
+    // The reader has closed its own windows: exit(), not quit(), which closes
+    // every window once more and crashes on windows the platform never made
+    // (Windows without a display, a message box open).
+    QObject::connect(&reader, &hyt::Application::ended, &app, [] { QCoreApplication::exit(0); });
     // A signal or the session's end leaves the same orderly way as the tray's exit.
     hyt::TerminationWatcher termination;
     QObject::connect(&termination, &hyt::TerminationWatcher::terminationRequested, &reader, &hyt::Application::Exit);

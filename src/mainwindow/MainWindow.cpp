@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace hyt {
 
 namespace {
@@ -186,6 +188,7 @@ void MainWindow::Load()
 {
     SkinWindow(this);
     m_exitRequested = false;
+    m_ended = false;
     m_state.open();
 
     // Unreadable settings keep the program in the tray, where it can always be reached.
@@ -235,7 +238,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    Q_EMIT ended();
+    end();
 }
 
 void MainWindow::Exit()
@@ -244,6 +247,21 @@ void MainWindow::Exit()
     if (m_services.others)
         m_services.others->closeAll();
     close();
+    // A window the platform could not make (Windows without a display, as
+    // under Wine's null driver) closes without a close event: close() returns
+    // at once and the program would never end.
+    if (!m_ended) {
+        hide();
+        end();
+    }
+}
+
+void MainWindow::end()
+{
+    // Once only: the platform's own close event may still come after Exit ended it.
+    if (std::exchange(m_ended, true))
+        return;
+    Q_EMIT ended();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -102,6 +102,7 @@ private:
     void openItem(const QString &link);
     void dockBottomPane();
     void hideIfMinimised();
+    void end();
 
     Services m_services;
     ReaderState &m_state;
@@ -110,6 +111,7 @@ private:
     QTimer m_timer4;
     std::function<void()> m_timer4Action;
     bool m_exitRequested = false;
+    bool m_ended = false;
     bool m_startHidden = false;
 
     LinkLabel *m_label1 = nullptr;

@@ -335,12 +335,19 @@ void SourcesWindow::openSync()
         if (!m_owned)
             m_owned = new OwnedWindows(this);
         m_owned->follow(m_syncWindow);
-        if (m_services.lastSyncFailure)
-            m_syncWindow->tellLastPass(m_services.lastSyncFailure());
-        if (m_services.lastLocalSources)
-            m_syncWindow->showLocalSources(m_services.lastLocalSources());
+        syncPassed();
     }
     OwnedWindows::bringUp(m_syncWindow);
+}
+
+void SourcesWindow::syncPassed()
+{
+    if (!m_syncWindow)
+        return;
+    if (m_services.lastSyncFailure)
+        m_syncWindow->tellLastPass(m_services.lastSyncFailure());
+    if (m_services.lastLocalSources)
+        m_syncWindow->showLocalSources(m_services.lastLocalSources());
 }
 
 void SourcesWindow::writeAutostart(bool on)

@@ -87,6 +87,8 @@ public:
     // the user adds it. An address offered while an add reads its feed is put
     // there when that add ends (the last one, when several came meanwhile).
     void offerAddress(const QString &address);
+    // An update pass's sync ended: an open sync window tells it again.
+    void syncPassed();
 
 private:
     void buildAddRow();

@@ -291,6 +291,9 @@ void SyncWindow::tellLastPass(const SyncFailure &failure)
 {
     if (failure.failed())
         tell(QStringLiteral("上次同步没有完成，各源已直接更新。") + SyncFailureText::of(failure));
+    else if (m_tellsPass)
+        tell({}, false);
+    m_tellsPass = failure.failed();
 }
 
 void SyncWindow::showLocalSources(const LocalSources &sources)
@@ -308,6 +311,7 @@ void SyncWindow::showLocalSources(const LocalSources &sources)
 
 void SyncWindow::tell(const QString &text, bool failed)
 {
+    m_tellsPass = false;
     Looks::setTextColour(m_status, failed ? Looks::kDarkRed : Looks::kNavy);
     m_status->setText(text);
 }

@@ -34,7 +34,8 @@ public:
     SyncWindow(SyncService &sync, CredentialStore &credentials, const SyncAccountFile &accountFile,
                MessageBoxes *boxes, QWidget *parent = nullptr);
 
-    // Says why the last update pass's sync did not go through; nothing when it did.
+    // Says why the last update pass's sync did not go through; when it did,
+    // takes back what an earlier pass's failure said, if that still shows.
     void tellLastPass(const SyncFailure &failure);
     // Lists the sources the last pass left local; none hides the list.
     void showLocalSources(const LocalSources &sources);
@@ -68,6 +69,8 @@ private:
     // A call to the store under way: the window waits for it before it closes.
     bool m_storing = false;
     bool m_testing = false;
+    // The status says why a pass failed (not what the user did since).
+    bool m_tellsPass = false;
 
     QLineEdit *m_server = nullptr;
     QLineEdit *m_user = nullptr;

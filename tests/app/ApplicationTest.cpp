@@ -4,10 +4,12 @@
 
 #include "feeds/UpdateCycle.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,24 @@ TEST_F(ApplicationTest, AQuitMessageEndsTheReaderAsExitDoes)
     EXPECT_TRUE(program.main().ExitRequested());
     EXPECT_TRUE(program.tray.removed);
     EXPECT_EQ(program.app->sources(), nullptr);
+}
+
+// Where the platform could not make the main window's native window (Qt's
+// Windows platform without a display), closing it brings no close event.
+TEST_F(ApplicationTest, AQuitMessageEndsTheReaderWhoseWindowThePlatformNeverMade)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.main()));
+    program.main().windowHandle()->destroy();
+    QSignalSpy ended(program.app.get(), &Application::ended);
+    program.app->receive({QStringLiteral("quit")});
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(program.main().isVisible());
+    EXPECT_TRUE(program.tray.removed);
+    // The platform's close event, should it come after all, ends nothing twice.
+    QCloseEvent late;
+    QCoreApplication::sendEvent(&program.main(), &late);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.size(), 1);
 }
 
 // With close to tray on, only the exit command ends the program.

@@ -812,6 +812,55 @@ TEST(ReaderEndToEndTest, QuitEndsTheRunningReaderAndWaitsForIt)
     EXPECT_LT(quit(), 10000) << "with no reader, --quit waited for one";
 }
 
+// `--quit` ends the reader on Qt's offscreen platform, with no desktop at all:
+// in the tray, and with its window shown and the autostart question open.
+TEST(ReaderEndToEndTest, QuitEndsTheReaderOnQtsOffscreenPlatform)
+{
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "in the tray" : "shown, the autostart question open");
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Response feed;
+        feed.body = rssDocumentOf(kSourceName, 3);
+        server.setResponse(QStringLiteral("/feed.xml"), feed);
+        Installation installed;
+        ASSERT_NO_FATAL_FAILURE(installed.make(server.url(QStringLiteral("/feed.xml")), server.url(QStringLiteral("/banner.html"))));
+        if (hidden) {
+            ASSERT_NO_FATAL_FAILURE(installed.hideAtStart());
+        }
+        QProcessEnvironment offscreen = installed.environment();
+        offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            offscreen.remove(QLatin1String(name));
+        Program reader;
+        QElapsedTimer running;
+        running.start();
+        ASSERT_NO_FATAL_FAILURE(reader.start(installed.executable, offscreen));
+        {
+            // Its pass stored, and past the three seconds after which it asks about autostart.
+            SideConnection db(installed.database);
+            waitUntil(
+                [&] {
+                    return reader.process.state() != QProcess::Running
+                        || (running.elapsed() > 4000
+                            && db.column(QStringLiteral("SELECT count(*) FROM newrss")) == QStringList{QStringLiteral("3")});
+                },
+                40s);
+        }
+        ASSERT_EQ(reader.process.state(), QProcess::Running) << reader.output().toStdString();
+
+        QProcess command;
+        command.setProcessEnvironment(offscreen);
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        tieToTest(command);
+        command.start(installed.executable, {QStringLiteral("--quit")});
+        ASSERT_TRUE(command.waitForFinished(30000)) << "--quit is still running";
+        EXPECT_EQ(command.exitCode(), 0) << command.readAll().toStdString();
+        ASSERT_TRUE(reader.process.waitForFinished(10000)) << "the reader did not end:\n" << reader.output().toStdString();
+        EXPECT_EQ(reader.process.exitStatus(), QProcess::NormalExit) << reader.output().toStdString();
+        EXPECT_EQ(reader.process.exitCode(), 0) << reader.output().toStdString();
+    }
+}
+
 // The web engine's processes below a process, read from /proc.
 int webEngineProcessesBelow(qint64 pid)
 {

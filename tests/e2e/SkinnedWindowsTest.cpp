@@ -13,11 +13,11 @@
 #include "support/FakeBrowserPane.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeShell.h"
-#include "support/FakeSyncService.h"
 #include "support/FakeTray.h"
 #include "support/SkinProbe.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "sync/TtRssService.h"
 #include "views/AboutBox.h"
 #include "views/HistoryWindow.h"
 #include "views/LatestNewsPopup.h"
@@ -208,7 +208,8 @@ TEST_F(SkinnedWindowsTest, EveryWindowShowsSkinnedButtonsOnTheDesktop)
     boxes.inform(&sources, QStringLiteral("请输入名称和地址!"));
     EXPECT_TRUE(looked);
 
-    FakeSyncService sync;
+    NetworkFetcher syncFetcher;
+    TtRssService sync{syncFetcher};
     FakeCredentialStore credentials;
     SyncWindow syncWindow(sync, credentials, SyncAccountFile(db.path()), &boxes, &sources);
     syncWindow.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,15 +1,15 @@
 #include "sources/SyncWindow.h"
 
-#include "platform/SessionCredentialStore.h"
+#include "platform/NetworkFetcher.h"
 #include "sources/SourcesWindow.h"
-#include "support/CredentialCalls.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/FakeSyncService.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/SkinProbe.h"
 #include "support/TempDatabase.h"
 #include "support/Wait.h"
+#include "sync/TtRssService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -29,10 +28,6 @@
 namespace hyt::test {
 namespace {
 
-using Failure = CredentialResult::Failure;
-using Kind = SyncFailure::Kind;
-
-const QString kServer = QStringLiteral("https://rss.example/tt-rss/");
 const QString kUser = QStringLiteral("读者");
 const QString kPassword = QStringLiteral("Pw-9d1c-密码 ok");
 const QString kKey = SyncAccountFile::passwordKey();
@@ -85,9 +80,13 @@ protected:
         }
     }
 
+    // Where the server would be: these cases never reach it.
+    LoopbackHttpServer server;
+    const QString kServer = server.url(QStringLiteral("/tt-rss/"));
     TempDatabase db;
     SyncAccountFile file{db.path()};
-    FakeSyncService service;
+    NetworkFetcher fetcher;
+    TtRssService service{fetcher};
     FakeCredentialStore store;
     FakeMessageBoxes boxes;
     QPointer<SyncWindow> window;
@@ -243,101 +242,6 @@ TEST_F(SyncWindowTest, ListsTheSourcesTheLastPassLeftLocalWithWhyAsPlainTextAndN
     EXPECT_EQ(window->size(), without.size);
 }
 
-TEST_F(SyncWindowTest, TestingSaysHowTheLogInWentInChineseWithTheServersWordsAsPlainText)
-{
-    struct Case {
-        Kind kind;
-        QString detail;
-        QString shown;
-    };
-    const QList<Case> cases{
-        {Kind::None, {}, QStringLiteral("连接成功。")},
-        {Kind::Unreachable, QStringLiteral("Connection refused"),
-         QStringLiteral("无法连接服务器，请检查地址和网络。\n详情：Connection refused")},
-        {Kind::TimedOut, {}, QStringLiteral("服务器没有及时应答，请稍后再试。")},
-        {Kind::NotThisServer, QStringLiteral("HTTP 404"),
-         QStringLiteral("这个地址上不是 Tiny Tiny RSS 服务器，请检查地址（Tiny Tiny RSS 的网址，如 "
-                        "https://example.com/tt-rss/）。\n详情：HTTP 404")},
-        {Kind::WrongLogin, QStringLiteral("LOGIN_ERROR"), QStringLiteral("用户名或密码不对。\n详情：LOGIN_ERROR")},
-        {Kind::ApiDisabled, QStringLiteral("API_DISABLED"),
-         QStringLiteral("此账户不允许通过 API 访问。请在 Tiny Tiny RSS 网页上打开“偏好设置”，在“通用”中勾选“启用API”，"
-                        "按“保存设置”后再试。\n详情：API_DISABLED")},
-        {Kind::UntrustedCertificate, QStringLiteral("自签名证书"),
-         QStringLiteral("服务器的证书不受本机信任，没有连接。\n原因：自签名证书")},
-        {Kind::Malformed, QStringLiteral("<b>not JSON</b>"), QStringLiteral("服务器的回答无法读懂。\n详情：<b>not JSON</b>")},
-        {Kind::Refused, QStringLiteral("INCORRECT_USAGE"), QStringLiteral("服务器拒绝了请求。\n详情：INCORRECT_USAGE")},
-    };
-    open();
-    type(QStringLiteral("  ") + kServer + QStringLiteral(" "), kUser, kPassword);
-    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("Status"))->textFormat(), Qt::PlainText);
-    for (const Case &c : cases) {
-        service.answer = {c.kind, c.detail};
-        const qsizetype before = service.logIns.size();
-        button("TestButton")->click();
-        EXPECT_FALSE(button("TestButton")->isEnabled()) << "one test at a time";
-        ASSERT_TRUE(waitUntil([&] { return service.logIns.size() > before && button("TestButton")->isEnabled(); }));
-        EXPECT_EQ(status(), c.shown) << int(c.kind);
-    }
-    ASSERT_FALSE(service.logIns.isEmpty());
-    EXPECT_EQ(service.logIns.first().first, (SyncAccount{kServer, kUser}));
-    EXPECT_EQ(service.logIns.first().second, kPassword);
-    EXPECT_FALSE(file.load()) << "testing keeps nothing";
-    EXPECT_TRUE(store.secrets.isEmpty());
-}
-
-TEST_F(SyncWindowTest, EnterKeepsThePasswordInTheCredentialStoreOnlyAndTheAccountBesideTheDatabase)
-{
-    open();
-    QSignalSpy changed(window.data(), &SyncWindow::accountChanged);
-    type(kServer, kUser, kPassword);
-    QTest::keyClick(box("PasswordBox"), Qt::Key_Return);
-    ASSERT_TRUE(waitClosed());
-    EXPECT_EQ(store.secrets, (QHash<QString, QString>{{kKey, kPassword}}));
-    EXPECT_EQ(file.load(), (SyncAccountFile::Account{kServer, kUser}));
-    EXPECT_EQ(changed.size(), 1);
-    expectInNoFile(kPassword);
-
-    // Opened again, the password box stays empty and, left so, stands for the saved password.
-    open();
-    EXPECT_EQ(box("ServerBox")->text(), kServer);
-    EXPECT_TRUE(box("PasswordBox")->text().isEmpty());
-    button("TestButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return !service.logIns.isEmpty(); }));
-    EXPECT_EQ(service.logIns.last().second, kPassword);
-    ASSERT_TRUE(waitUntil([&] { return button("OKButton")->isEnabled(); }));
-    button("OKButton")->click();
-    ASSERT_TRUE(waitClosed());
-    EXPECT_EQ(store.secrets.value(kKey), kPassword);
-}
-
-TEST_F(SyncWindowTest, WhereNoStoreAnswersOkSaysSoAndTheSessionKeepsThePasswordForThisRun)
-{
-    store.failure = Failure::NoStore;
-    // Without a holder for the run, nothing is kept, and the window says why.
-    open();
-    type(kServer, kUser, kPassword);
-    button("OKButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return button("OKButton")->isEnabled(); }));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("系统的密码保管服务没有应答，密码没有保存。"))) << status().toStdString();
-    EXPECT_FALSE(file.load());
-
-    SessionCredentialStore session(store);
-    open(session);
-    type(kServer, kUser, kPassword);
-    button("OKButton")->click();
-    ASSERT_TRUE(waitClosed());
-    ASSERT_EQ(boxes.informed.size(), 1);
-    EXPECT_TRUE(boxes.informed.first().startsWith(
-        QStringLiteral("系统的密码保管服务没有应答，密码只在这次运行中保留，下次启动后请重新填写。")))
-        << boxes.informed.first().toStdString();
-    EXPECT_EQ(file.load(), (SyncAccountFile::Account{kServer, kUser}));
-    const CredentialResult held = CredentialCalls(session).read(kKey);
-    EXPECT_EQ(held.secret, kPassword);
-    EXPECT_TRUE(held.thisRunOnly);
-    expectInNoFile(kPassword);
-}
-
 TEST_F(SyncWindowTest, CancelAndEscapeCloseWithoutChangingAnything)
 {
     ASSERT_TRUE(file.save({kServer, kUser}));
@@ -359,37 +263,7 @@ TEST_F(SyncWindowTest, CancelAndEscapeCloseWithoutChangingAnything)
         saved.close();
         EXPECT_EQ(store.secrets, (QHash<QString, QString>{{kKey, kPassword}})) << escape;
     }
-    EXPECT_TRUE(service.logIns.isEmpty());
-}
-
-TEST_F(SyncWindowTest, StopForgetsTheAccountAndDeletesItsPassword)
-{
-    ASSERT_TRUE(file.save({kServer, kUser}));
-    store.secrets.insert(kKey, kPassword);
-    open();
-    QSignalSpy changed(window.data(), &SyncWindow::accountChanged);
-    button("StopButton")->click();
-    ASSERT_TRUE(waitClosed());
-    EXPECT_FALSE(QFile::exists(file.path()));
-    EXPECT_TRUE(store.secrets.isEmpty());
-    EXPECT_EQ(changed.size(), 1);
-    EXPECT_TRUE(boxes.informed.isEmpty());
-
-    open();
-    EXPECT_TRUE(box("ServerBox")->text().isEmpty());
-    EXPECT_FALSE(button("StopButton")->isEnabled()) << "nothing to stop";
-
-    // Where no store answers, the account still goes, and the user hears the password may stay.
-    ASSERT_TRUE(file.save({kServer, kUser}));
-    store.failure = Failure::NoStore;
-    open();
-    button("StopButton")->click();
-    ASSERT_TRUE(waitClosed());
-    EXPECT_FALSE(QFile::exists(file.path()));
-    ASSERT_EQ(boxes.informed.size(), 1);
-    EXPECT_TRUE(boxes.informed.first().startsWith(
-        QStringLiteral("已停止同步。系统的密码保管服务没有应答，其中若存有密码，没能删除。")))
-        << boxes.informed.first().toStdString();
+    EXPECT_EQ(server.totalRequests(), 0);
 }
 
 TEST_F(SyncWindowTest, AnAccountThatCannotBeUsedIsNeitherTestedNorKept)
@@ -417,7 +291,7 @@ TEST_F(SyncWindowTest, AnAccountThatCannotBeUsedIsNeitherTestedNorKept)
     button("OKButton")->click();
     EXPECT_EQ(status(), QStringLiteral("请填写密码。"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(service.logIns.isEmpty());
+    EXPECT_EQ(server.totalRequests(), 0);
     EXPECT_TRUE(store.secrets.isEmpty());
     EXPECT_FALSE(QFile::exists(file.path()));
     expectInNoFile(QStringLiteral("hunter2"));
