@@ -191,6 +191,93 @@ def text_check(work):
     same = linux_lines == windows_lines and len(linux_lines) > len(documents)
     report("Linux and Windows decode every fixture alike and fold alike", same,
            f"{len(linux_lines)} lines, {len(documents)} documents" + (f", first difference: {differing[:1]}" if differing else ""))
+    console_text(work)
+
+
+# ---- the console of a Chinese Windows -------------------------------------------------
+
+def chinese_locale(root):
+    """A zh_CN.UTF-8 locale made into a folder of its own (LOCPATH), so nothing on the host changes:
+    Wine in it runs with the code pages of Chinese Windows, 936 for ANSI and OEM."""
+    folder = Path(root) / "locales"
+    folder.mkdir()
+    # Exit code 1: made, with warnings about the locale's sources.
+    made = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", str(folder / "zh_CN.UTF-8")],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if made.returncode not in (0, 1):
+        raise RuntimeError(f"localedef zh_CN.UTF-8: {made.stderr.strip()[-300:]}")
+    return {"LOCPATH": str(folder), "LANG": "zh_CN.UTF-8", "LC_ALL": "zh_CN.UTF-8"}
+
+
+def in_a_terminal(args, env):
+    """What a terminal shows of the command (a pseudo-terminal, so Wine gives the program its console),
+    without the console's cursor and title sequences. Wide, so no line is wrapped."""
+    import fcntl, pty, struct, termios
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+    process = subprocess.Popen(args, env=env, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    code = process.wait(timeout=120)
+    text = shown.decode("utf-8", errors="replace")
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", "", text)
+    return code, text.replace("\r", "")
+
+
+def console_text(work):
+    """--help and a wrong option as a user of Chinese Windows reads them: in a console, in a console
+    whose code page was changed (chcp 65001), and through a pipe (the ANSI code page, GBK): the
+    Linux build's words, whole."""
+    linux_exe = REPO / "build" / "hongyuetai"
+    if not linux_exe.exists():
+        subprocess.run(["bash", "scripts/build.sh", "hongyuetai"], cwd=REPO, check=True)
+    linux_env = dict(os.environ, LC_ALL="C.UTF-8")
+    linux_env.pop("DISPLAY", None)
+    help_text = subprocess.run([str(linux_exe), "--help"], env=linux_env, stdout=subprocess.PIPE,
+                               text=True).stdout
+    wrong = subprocess.run([str(linux_exe), "--frob"], env=linux_env, stderr=subprocess.PIPE, text=True)
+    if not report("the Linux build's help and option error are Chinese", "用法" in help_text
+                  and "--frob" in wrong.stderr and wrong.returncode == 2):
+        return
+    root = Path(work) / "console"
+    root.mkdir()
+    prefix = Prefix(root, chinese_locale(root))
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    acp = prefix.reg_value(r"HKLM\System\CurrentControlSet\Control\Nls\CodePage", "ACP")
+    report("Wine runs as Chinese Windows does, in code page 936", acp == "936", f"ACP {acp}")
+    exe = str(OUT / "dist" / "hongyuetai" / "hongyuetai.exe")
+    on_windows = "Z:" + exe.replace("/", "\\")
+
+    def piped(args, stream):
+        done = subprocess.run([WINE, exe] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=120)
+        raw = done.stdout if stream == "out" else done.stderr
+        return done.returncode, raw.decode("gbk", errors="replace").replace("\r\n", "\n")
+
+    cases = [
+        ("--help in a console", (0, help_text), in_a_terminal([WINE, "cmd", "/c", on_windows, "--help"], env)),
+        ("a wrong option in a console changed to UTF-8 (chcp 65001)", (2, wrong.stderr),
+         in_a_terminal([WINE, "cmd", "/c", "chcp", "65001", ">nul", "&", on_windows, "--frob"], env)),
+        ("--help through a pipe, in GBK", (0, help_text), piped(["--help"], "out")),
+        ("a wrong option through a pipe, in GBK", (2, wrong.stderr), piped(["--frob"], "err")),
+    ]
+    for name, (code, text), (got_code, got) in cases:
+        same = got.strip("\n") == text.strip("\n")
+        bad = sorted({c for c in got if c in "?\ufffd"})
+        first = next((a + " | " + b for a, b in zip(got.splitlines(), text.splitlines()) if a != b), "")
+        report(f"Chinese Windows: {name} shows the Linux build's words", same and got_code == code and not bad,
+               f"exit code {got_code}" + (f", {bad}" if bad else "") + (f", first difference: {first}" if first else ""))
+    prefix.end()
 
 
 # ---- the desktop: Xvfb, icewm, the unpacked zip ------------------------------------
