@@ -571,6 +571,7 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
             desktop.key(popup[0], "Escape")
 
     tool_windows(desktop, prefix, main)
+    address_file_link(desktop, prefix, program, Path(opened).parent)
     report("the reader is still running", reader.poll() is None)
     if tray:
         leave_through_the_tray(desktop, tray, reader, program)
@@ -659,6 +660,48 @@ def tray_icon(desktop):
         if match and all(8 <= int(match.group(i)) <= 64 for i in (2, 3)):
             return int(match.group(1), 16)
     return None
+
+
+def text_opener(work):
+    """A stand-in for the program the user opens text files with: it records each file it is given.
+    Wine starts a Unix program named in a command as it does a Windows one."""
+    record = Path(work) / "opened-text.txt"
+    script = Path(work) / "text-opener"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    script.chmod(0o755)
+    return "Z:" + str(script).replace("/", "\\"), record
+
+
+def address_file_link(desktop, prefix, program, work):
+    """网站RSS源地址文件 in the about box, after the zip was unpacked as Explorer does: with no program
+    for text files (a fresh Wine has none) the reader says so; with one, that program is given the
+    unpacked file itself."""
+    about = desktop.windows_named("程序说明")
+    if not report("the about box is open for its address-file link", bool(about)):
+        return
+    sx, sy, sw, sh = desktop.geometry(about[0])
+    # Wine draws the box's caption itself: the link is placed from the bottom edge of its 233-pixel
+    # client area (design place 80, 160, 153 x 17), inside a 3-pixel border.
+    link = (sx + 3 + 80 + 40, sy + sh - 3 - 233 + 160 + 8)
+    others = set(desktop.windows_named("鸿阅台"))
+    desktop.click(*link)
+    told = wait_for(lambda: [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
+    if report("with no program for text files, a click on the link says so in a box", bool(told)):
+        desktop.key(told[0], "Return")
+        wait_for(lambda: not [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
+    # Wine's HKEY_CLASSES_ROOT is the machine's classes alone: the user's (HKCU) are not merged in.
+    opener, record = text_opener(work)
+    classes = r"HKLM\Software\Classes"
+    prefix.run(["reg", "add", classes + r"\.txt", "/ve", "/d", "hyt.textopener", "/f"])
+    prefix.run(["reg", "add", classes + r"\hyt.textopener\shell\open\command", "/ve", "/d", f'"{opener}" "%1"', "/f"])
+    desktop.click(*link)
+    given = wait_for(lambda: record.exists() and record.read_text(encoding="utf-8").strip().splitlines(), 15) or []
+    unpacked = program / "rss源地址.txt"
+    on_host = [prefix.drive_c() / Path(*g[3:].split("\\")) for g in given if g[:3].upper() == "C:\\"]
+    report("with a program for text files, the link hands it the unpacked rss源地址.txt",
+           len(given) == 1 and bool(on_host) and on_host[0].exists() and on_host[0].samefile(unpacked),
+           f"given {given!r}")
+    prefix.run(["reg", "delete", classes + r"\.txt", "/f"])
 
 
 def tool_windows(desktop, prefix, main):
