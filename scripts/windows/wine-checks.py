@@ -482,6 +482,7 @@ def desktop_checks(work):
         run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
         prefix.end()
         locked_portable(work, feeds)
+        restart_after_a_kill(work, feeds)
     finally:
         # Whatever failed, nothing is left running.
         for step in (prefix.end, desktop.close, feeds.close):
@@ -515,6 +516,47 @@ def locked_portable(work, feeds):
         subprocess.run(["chattr", "-i", str(program)])
     report("a portable folder nothing can be made in: the pass's items are stored in the profile's copy",
            bool(stored) and after == before, f"{data}" + ("" if after == before else f", the folder changed: {after}"))
+
+
+def restart_after_a_kill(work, feeds):
+    """A reader killed with its Wine (wineserver -k) leaves its lock file behind, naming its process;
+    Wine numbers processes from the start again, so the next reader may well get that number. The
+    next start is the reader all the same, and a third hands over to it."""
+    root = Path(work) / "killed"
+    root.mkdir()
+    prefix = Prefix(root, {"QT_QPA_PLATFORM": "offscreen"})
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    program = stage_portable(prefix, feeds, names_checked=True)
+    user = prefix.user_folder()
+    locks = lambda: [p for folder in (user / "Temp", user / "AppData" / "Local" / "Temp") if folder.exists()
+                     for p in folder.glob("hongyuetai-*.reader")]
+    start = lambda: subprocess.Popen([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    first = start()
+    lock = wait_for(locks, 60)
+    named = lambda: lock[0].read_text(errors="replace").split("\n")[0] if lock and lock[0].exists() else None
+    killed = named()
+    prefix.end()
+    first.wait(timeout=30)
+    if not report("wineserver -k leaves the killed reader's lock file", bool(lock) and lock[0].exists()):
+        prefix.end()
+        return
+    second = start()
+    time.sleep(5)
+    try:
+        third = subprocess.run([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program, timeout=60,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        third_code, third_said = third.returncode, third.stderr
+    except subprocess.TimeoutExpired as ended:
+        third_code, third_said = None, ended.stderr or b""
+    running = second.poll() is None
+    prefix.end()
+    said = (second.communicate(timeout=30)[1] + third_said).decode("utf-8", errors="replace").strip()
+    report("the next start is the reader although the lock names a process, and a third hands over to it",
+           running and third_code == 0,
+           f"the lock named process {killed}, now {named()}; the second start {'runs' if running else 'ended'}, "
+           f"the third's exit code {third_code}" + (f"; said: {said[:200]}" if said else ""))
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
