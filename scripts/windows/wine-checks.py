@@ -791,13 +791,55 @@ def installer_checks(work):
     desktop = Desktop(work)
     env = dict(prefix.env, DISPLAY=desktop.env["DISPLAY"])
     try:
-        installs_and_removes(prefix, env)
+        installs_and_removes(prefix, env, desktop)
     finally:
         prefix.end()
         desktop.close()
 
 
-def installs_and_removes(prefix, env):
+def source_addresses(database):
+    """The sources' addresses, read from a copy as stored_titles does."""
+    with tempfile.TemporaryDirectory() as copy:
+        for suffix in ("", "-wal"):
+            source = Path(str(database) + suffix)
+            if source.exists():
+                shutil.copy(source, Path(copy) / ("rss.mdb" + suffix))
+        try:
+            db = sqlite3.connect(Path(copy) / "rss.mdb")
+            addresses = [row[0] for row in db.execute("SELECT lj FROM rssid")]
+            db.close()
+            return addresses
+        except sqlite3.Error:
+            return []
+
+
+def feed_link_through_the_shell(prefix, env, desktop, data):
+    """A feed: link opened through the shell (as a browser hands it on) reaches the running reader's
+    sources window, whose 添加 then stores it."""
+    feeds = Feeds()
+    address = feeds.url("/atom.xml")
+    # The installer registers feed: for the user (HKCU\Software\Classes), which Windows merges into
+    # HKEY_CLASSES_ROOT; Wine's is the machine's classes alone, so the user's registration is put there.
+    mine = r"HKCU\Software\Classes\feed"
+    machine = r"HKLM\Software\Classes\feed"
+    try:
+        prefix.run(["reg", "copy", mine, machine, "/s", "/f"])
+        started = subprocess.run([WINE, "start", "feed:" + address], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, errors="replace", timeout=60)
+        sources = wait_for(lambda: desktop.windows_named("RSS源"), 30)
+        if report("start feed:… opens the running reader's sources window", bool(sources),
+                  f"start's exit code {started.returncode} {started.stdout.strip()[:200]}"):
+            # The address is in its box, with the focus: Enter is 添加, which reads the feed and stores it.
+            desktop.key(sources[0], "Return")
+        stored = wait_for(lambda: address in source_addresses(data), 30)
+        report("the address it was handed is the one 添加 stores", bool(stored),
+               f"{address} among {source_addresses(data)[-3:]}")
+    finally:
+        prefix.run(["reg", "delete", machine, "/f"])
+        feeds.close()
+
+
+def installs_and_removes(prefix, env, desktop):
     setup = OUT / f"hongyuetai-{version()}-setup.exe"
     done = prefix.run([str(setup), "/S"], timeout=300)
     prefix.wait()
@@ -840,6 +882,7 @@ def installs_and_removes(prefix, env):
     reader, running = start_reader()
     report("the installed reader keeps its data in the profile, not beside itself",
            running and not (installed / "bin" / "rss.mdb").exists(), str(data))
+    feed_link_through_the_shell(prefix, env, desktop, data)
 
     # An upgrade over the reader in the tray: it is asked to end, the files are replaced, data and logon entry stay.
     upgrade = prefix.run([str(setup), "/S"], timeout=300)
