@@ -194,6 +194,93 @@ def text_check(work):
     same = linux_lines == windows_lines and len(linux_lines) > len(documents)
     report("Linux and Windows decode every fixture alike and fold alike", same,
            f"{len(linux_lines)} lines, {len(documents)} documents" + (f", first difference: {differing[:1]}" if differing else ""))
+    console_text(work)
+
+
+# ---- the console of a Chinese Windows -------------------------------------------------
+
+def chinese_locale(root):
+    """A zh_CN.UTF-8 locale made into a folder of its own (LOCPATH), so nothing on the host changes:
+    Wine in it runs with the code pages of Chinese Windows, 936 for ANSI and OEM."""
+    folder = Path(root) / "locales"
+    folder.mkdir()
+    # Exit code 1: made, with warnings about the locale's sources.
+    made = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", str(folder / "zh_CN.UTF-8")],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if made.returncode not in (0, 1):
+        raise RuntimeError(f"localedef zh_CN.UTF-8: {made.stderr.strip()[-300:]}")
+    return {"LOCPATH": str(folder), "LANG": "zh_CN.UTF-8", "LC_ALL": "zh_CN.UTF-8"}
+
+
+def in_a_terminal(args, env):
+    """What a terminal shows of the command (a pseudo-terminal, so Wine gives the program its console),
+    without the console's cursor and title sequences. Wide, so no line is wrapped."""
+    import fcntl, pty, struct, termios
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+    process = subprocess.Popen(args, env=env, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    code = process.wait(timeout=120)
+    text = shown.decode("utf-8", errors="replace")
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", "", text)
+    return code, text.replace("\r", "")
+
+
+def console_text(work):
+    """--help and a wrong option as a user of Chinese Windows reads them: in a console, in a console
+    whose code page was changed (chcp 65001), and through a pipe (the ANSI code page, GBK): the
+    Linux build's words, whole."""
+    linux_exe = REPO / "build" / "hongyuetai"
+    if not linux_exe.exists():
+        subprocess.run(["bash", "scripts/build.sh", "hongyuetai"], cwd=REPO, check=True)
+    linux_env = dict(os.environ, LC_ALL="C.UTF-8")
+    linux_env.pop("DISPLAY", None)
+    help_text = subprocess.run([str(linux_exe), "--help"], env=linux_env, stdout=subprocess.PIPE,
+                               text=True).stdout
+    wrong = subprocess.run([str(linux_exe), "--frob"], env=linux_env, stderr=subprocess.PIPE, text=True)
+    if not report("the Linux build's help and option error are Chinese", "用法" in help_text
+                  and "--frob" in wrong.stderr and wrong.returncode == 2):
+        return
+    root = Path(work) / "console"
+    root.mkdir()
+    prefix = Prefix(root, chinese_locale(root))
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    acp = prefix.reg_value(r"HKLM\System\CurrentControlSet\Control\Nls\CodePage", "ACP")
+    report("Wine runs as Chinese Windows does, in code page 936", acp == "936", f"ACP {acp}")
+    exe = str(OUT / "dist" / "hongyuetai" / "hongyuetai.exe")
+    on_windows = "Z:" + exe.replace("/", "\\")
+
+    def piped(args, stream):
+        done = subprocess.run([WINE, exe] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=120)
+        raw = done.stdout if stream == "out" else done.stderr
+        return done.returncode, raw.decode("gbk", errors="replace").replace("\r\n", "\n")
+
+    cases = [
+        ("--help in a console", (0, help_text), in_a_terminal([WINE, "cmd", "/c", on_windows, "--help"], env)),
+        ("a wrong option in a console changed to UTF-8 (chcp 65001)", (2, wrong.stderr),
+         in_a_terminal([WINE, "cmd", "/c", "chcp", "65001", ">nul", "&", on_windows, "--frob"], env)),
+        ("--help through a pipe, in GBK", (0, help_text), piped(["--help"], "out")),
+        ("a wrong option through a pipe, in GBK", (2, wrong.stderr), piped(["--frob"], "err")),
+    ]
+    for name, (code, text), (got_code, got) in cases:
+        same = got.strip("\n") == text.strip("\n")
+        bad = sorted({c for c in got if c in "?\ufffd"})
+        first = next((a + " | " + b for a, b in zip(got.splitlines(), text.splitlines()) if a != b), "")
+        report(f"Chinese Windows: {name} shows the Linux build's words", same and got_code == code and not bad,
+               f"exit code {got_code}" + (f", {bad}" if bad else "") + (f", first difference: {first}" if first else ""))
+    prefix.end()
 
 
 # ---- the desktop: Xvfb, icewm, the unpacked zip ------------------------------------
@@ -398,6 +485,7 @@ def desktop_checks(work):
         run_desktop_checks(desktop, prefix, program, feeds, opened, reader)
         prefix.end()
         locked_portable(work, feeds)
+        restart_after_a_kill(work, feeds)
     finally:
         # Whatever failed, nothing is left running.
         for step in (prefix.end, desktop.close, feeds.close):
@@ -441,6 +529,47 @@ def locked_portable(work, feeds):
     report("without a display, its autostart question open, --quit ends the reader with 0",
            quit.returncode == 0 and bool(ended) and reader.returncode == 0,
            f"--quit {quit.returncode}, reader {reader.returncode}")
+
+
+def restart_after_a_kill(work, feeds):
+    """A reader killed with its Wine (wineserver -k) leaves its lock file behind, naming its process;
+    Wine numbers processes from the start again, so the next reader may well get that number. The
+    next start is the reader all the same, and a third hands over to it."""
+    root = Path(work) / "killed"
+    root.mkdir()
+    prefix = Prefix(root, {"QT_QPA_PLATFORM": "offscreen"})
+    env = dict(prefix.env)
+    env.pop("DISPLAY", None)
+    program = stage_portable(prefix, feeds, names_checked=True)
+    user = prefix.user_folder()
+    locks = lambda: [p for folder in (user / "Temp", user / "AppData" / "Local" / "Temp") if folder.exists()
+                     for p in folder.glob("hongyuetai-*.reader")]
+    start = lambda: subprocess.Popen([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    first = start()
+    lock = wait_for(locks, 60)
+    named = lambda: lock[0].read_text(errors="replace").split("\n")[0] if lock and lock[0].exists() else None
+    killed = named()
+    prefix.end()
+    first.wait(timeout=30)
+    if not report("wineserver -k leaves the killed reader's lock file", bool(lock) and lock[0].exists()):
+        prefix.end()
+        return
+    second = start()
+    time.sleep(5)
+    try:
+        third = subprocess.run([WINE, "C:\\hyt\\hongyuetai\\hongyuetai.exe"], env=env, cwd=program, timeout=60,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        third_code, third_said = third.returncode, third.stderr
+    except subprocess.TimeoutExpired as ended:
+        third_code, third_said = None, ended.stderr or b""
+    running = second.poll() is None
+    prefix.end()
+    said = (second.communicate(timeout=30)[1] + third_said).decode("utf-8", errors="replace").strip()
+    report("the next start is the reader although the lock names a process, and a third hands over to it",
+           running and third_code == 0,
+           f"the lock named process {killed}, now {named()}; the second start {'runs' if running else 'ended'}, "
+           f"the third's exit code {third_code}" + (f"; said: {said[:200]}" if said else ""))
 
 
 def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
@@ -497,6 +626,7 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
             desktop.key(popup[0], "Escape")
 
     tool_windows(desktop, prefix, main)
+    address_file_link(desktop, prefix, program, Path(opened).parent)
     report("the reader is still running", reader.poll() is None)
     if tray:
         leave_through_the_tray(desktop, tray, reader, program)
@@ -587,6 +717,48 @@ def tray_icon(desktop):
     return None
 
 
+def text_opener(work):
+    """A stand-in for the program the user opens text files with: it records each file it is given.
+    Wine starts a Unix program named in a command as it does a Windows one."""
+    record = Path(work) / "opened-text.txt"
+    script = Path(work) / "text-opener"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    script.chmod(0o755)
+    return "Z:" + str(script).replace("/", "\\"), record
+
+
+def address_file_link(desktop, prefix, program, work):
+    """网站RSS源地址文件 in the about box, after the zip was unpacked as Explorer does: with no program
+    for text files (a fresh Wine has none) the reader says so; with one, that program is given the
+    unpacked file itself."""
+    about = desktop.windows_named("程序说明")
+    if not report("the about box is open for its address-file link", bool(about)):
+        return
+    sx, sy, sw, sh = desktop.geometry(about[0])
+    # Wine draws the box's caption itself: the link is placed from the bottom edge of its 233-pixel
+    # client area (design place 80, 160, 153 x 17), inside a 3-pixel border.
+    link = (sx + 3 + 80 + 40, sy + sh - 3 - 233 + 160 + 8)
+    others = set(desktop.windows_named("鸿阅台"))
+    desktop.click(*link)
+    told = wait_for(lambda: [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
+    if report("with no program for text files, a click on the link says so in a box", bool(told)):
+        desktop.key(told[0], "Return")
+        wait_for(lambda: not [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
+    # Wine's HKEY_CLASSES_ROOT is the machine's classes alone: the user's (HKCU) are not merged in.
+    opener, record = text_opener(work)
+    classes = r"HKLM\Software\Classes"
+    prefix.run(["reg", "add", classes + r"\.txt", "/ve", "/d", "hyt.textopener", "/f"])
+    prefix.run(["reg", "add", classes + r"\hyt.textopener\shell\open\command", "/ve", "/d", f'"{opener}" "%1"', "/f"])
+    desktop.click(*link)
+    given = wait_for(lambda: record.exists() and record.read_text(encoding="utf-8").strip().splitlines(), 15) or []
+    unpacked = program / "rss源地址.txt"
+    on_host = [prefix.drive_c() / Path(*g[3:].split("\\")) for g in given if g[:3].upper() == "C:\\"]
+    report("with a program for text files, the link hands it the unpacked rss源地址.txt",
+           len(given) == 1 and bool(on_host) and on_host[0].exists() and on_host[0].samefile(unpacked),
+           f"given {given!r}")
+    prefix.run(["reg", "delete", classes + r"\.txt", "/f"])
+
+
 def tool_windows(desktop, prefix, main):
     """The sources window, the history window and the about box: none on the taskbar."""
     mx, my, mw, mh = desktop.geometry(main)
@@ -631,13 +803,55 @@ def installer_checks(work):
     desktop = Desktop(work)
     env = dict(prefix.env, DISPLAY=desktop.env["DISPLAY"])
     try:
-        installs_and_removes(prefix, env)
+        installs_and_removes(prefix, env, desktop)
     finally:
         prefix.end()
         desktop.close()
 
 
-def installs_and_removes(prefix, env):
+def source_addresses(database):
+    """The sources' addresses, read from a copy as stored_titles does."""
+    with tempfile.TemporaryDirectory() as copy:
+        for suffix in ("", "-wal"):
+            source = Path(str(database) + suffix)
+            if source.exists():
+                shutil.copy(source, Path(copy) / ("rss.mdb" + suffix))
+        try:
+            db = sqlite3.connect(Path(copy) / "rss.mdb")
+            addresses = [row[0] for row in db.execute("SELECT lj FROM rssid")]
+            db.close()
+            return addresses
+        except sqlite3.Error:
+            return []
+
+
+def feed_link_through_the_shell(prefix, env, desktop, data):
+    """A feed: link opened through the shell (as a browser hands it on) reaches the running reader's
+    sources window, whose 添加 then stores it."""
+    feeds = Feeds()
+    address = feeds.url("/atom.xml")
+    # The installer registers feed: for the user (HKCU\Software\Classes), which Windows merges into
+    # HKEY_CLASSES_ROOT; Wine's is the machine's classes alone, so the user's registration is put there.
+    mine = r"HKCU\Software\Classes\feed"
+    machine = r"HKLM\Software\Classes\feed"
+    try:
+        prefix.run(["reg", "copy", mine, machine, "/s", "/f"])
+        started = subprocess.run([WINE, "start", "feed:" + address], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, errors="replace", timeout=60)
+        sources = wait_for(lambda: desktop.windows_named("RSS源"), 30)
+        if report("start feed:… opens the running reader's sources window", bool(sources),
+                  f"start's exit code {started.returncode} {started.stdout.strip()[:200]}"):
+            # The address is in its box, with the focus: Enter is 添加, which reads the feed and stores it.
+            desktop.key(sources[0], "Return")
+        stored = wait_for(lambda: address in source_addresses(data), 30)
+        report("the address it was handed is the one 添加 stores", bool(stored),
+               f"{address} among {source_addresses(data)[-3:]}")
+    finally:
+        prefix.run(["reg", "delete", machine, "/f"])
+        feeds.close()
+
+
+def installs_and_removes(prefix, env, desktop):
     setup = OUT / f"hongyuetai-{version()}-setup.exe"
     done = prefix.run([str(setup), "/S"], timeout=300)
     prefix.wait()
@@ -680,6 +894,7 @@ def installs_and_removes(prefix, env):
     reader, running = start_reader()
     report("the installed reader keeps its data in the profile, not beside itself",
            running and not (installed / "bin" / "rss.mdb").exists(), str(data))
+    feed_link_through_the_shell(prefix, env, desktop, data)
 
     # An upgrade over the reader in the tray: it is asked to end, the files are replaced, data and logon entry stay.
     upgrade = prefix.run([str(setup), "/S"], timeout=300)

@@ -1,6 +1,7 @@
 #include "app/ConsoleCommand.h"
 
 #include "app/CommandLine.h"
+#include "app/ConsoleDevice.h"
 #include "app/OpmlCommand.h"
 #include "app/ReaderMessage.h"
 #include "app/SingleInstance.h"
@@ -57,11 +58,12 @@ int ConsoleCommand::run(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hongyuetai"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HYT_VERSION));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    // A console shows the system's code page, not necessarily UTF-8.
-    out.setEncoding(QStringConverter::System);
-    err.setEncoding(QStringConverter::System);
+    ConsoleDevice outDevice(stdout);
+    ConsoleDevice errDevice(stderr);
+    QTextStream out(&outDevice);
+    QTextStream err(&errDevice);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
 
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
     switch (request.action) {

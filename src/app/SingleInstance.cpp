@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,9 @@
 #else
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace hyt {
@@ -98,6 +102,46 @@ bool processEnded(qint64 pid, const QDeadlineTimer &deadline)
 #endif
 }
 
+// Whether a process still has the lock file open, as QLockFile keeps it for as
+// long as it holds it: the system closes it when the process ends, however it
+// ends. Qt's own test, whether the process the file names lives, errs once
+// that number is given out again (Wine does so right after its server is
+// restarted, even to the next reader).
+bool heldOpen(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // The holder writes and shares only reading: a reader that shares no writing is refused.
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    CloseHandle(file);
+    return false;
+#else
+    // The holder has an exclusive flock on it.
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return errno != ENOENT;
+    const bool held = ::flock(file, LOCK_SH | LOCK_NB) != 0;
+    ::close(file);
+    return held;
+#endif
+}
+
+// Taken, or refused because a reader holds it.
+bool lockedByAReader(QLockFile &lock, const QString &path)
+{
+    const auto refused = [&lock] { return !lock.tryLock(0) && lock.error() == QLockFile::LockFailedError; };
+    if (!refused())
+        return false;
+    if (heldOpen(path))
+        return true;
+    QFile::remove(path);
+    return refused();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, std::chrono::milliseconds answerWait, QObject *parent)
@@ -149,7 +193,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &message)
     auto readerLock = std::make_unique<QLockFile>(readerPath);
     // A running reader's lock is never stale by age, only once its process is gone.
     readerLock->setStaleLockTime(0);
-    const bool readerRuns = !readerLock->tryLock(0) && readerLock->error() == QLockFile::LockFailedError;
+    const bool readerRuns = lockedByAReader(*readerLock, readerPath);
 
     const QDeadlineTimer deadline(m_answerWait);
     Delivery delivery = send(m_name, message, m_answerWait);
@@ -216,12 +260,14 @@ bool SingleInstance::waitForEnd(const QString &name, std::chrono::milliseconds w
     if (name.isEmpty())
         return true;
     const QDeadlineTimer deadline(wait);
-    QLockFile lock(besideSocket(name, ".reader"));
+    const QString path = besideSocket(name, ".reader");
+    QLockFile lock(path);
     lock.setStaleLockTime(0);
     qint64 pid = 0;
     lock.getLockInfo(&pid, nullptr, nullptr);
     while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError)
+        // Left by a process that ended without letting it go: the number in it may be another's now.
+        if (lock.error() != QLockFile::LockFailedError || !heldOpen(path))
             return true;
         if (deadline.hasExpired())
             return false;

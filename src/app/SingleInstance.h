@@ -25,7 +25,9 @@ namespace hyt {
 //   wait is left alone: claim() then neither listens nor delivers.
 // - The reader holds a lock beside the socket for as long as it lives: while
 //   it is held no other claim listens, even when the reader's socket is gone
-//   for a moment, so no two readers ever run on one folder of files.
+//   for a moment, so no two readers ever run on one folder of files. A lock
+//   file that no process holds open any more (its reader was killed) is
+//   taken over, whichever process its content names.
 // - Starts that claim at the same time are taken one after the other (a lock
 //   file beside the socket), so exactly one of them listens.
 // - Nothing of the user's goes to another user: the socket and its locks live

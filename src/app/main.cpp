@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/ConsoleDevice.h"
 #include "app/ConsoleCommand.h"
 #include "app/DesktopPlatform.h"
 #include "app/QtCatalogue.h"
@@ -61,7 +62,7 @@ QString refusal(hyt::SingleInstance::Claim claim, const QString &path)
 // Said on standard error, and in a box where there is a desktop to show it on.
 void refuse(const QString &text)
 {
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    hyt::ConsoleDevice::write(stderr, text + u'\n');
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         hyt::QtMessageBoxes().inform(nullptr, text);
@@ -76,7 +77,7 @@ std::optional<int> handOver(hyt::SingleInstance &instance, const hyt::CommandLin
     case hyt::SingleInstance::Claim::HandedOver:
         return 0;
     case hyt::SingleInstance::Claim::Unanswered:
-        std::fputs("鸿阅台已在运行，但没有应答。\n", stderr);
+        hyt::ConsoleDevice::write(stderr, QStringLiteral("鸿阅台已在运行，但没有应答。\n"));
         return 1;
     case hyt::SingleInstance::Claim::NoPrivateFolder:
     case hyt::SingleInstance::Claim::ForeignLock:

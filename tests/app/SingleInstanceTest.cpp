@@ -3,12 +3,14 @@
 #include "support/QtPrinters.h"
 #include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -184,6 +186,40 @@ TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnReader)
     qputenv("XDG_RUNTIME_DIR", runtime);
     EXPECT_EQ(first.claim, Claim::Listening);
     EXPECT_EQ(other.claim, Claim::Listening);
+}
+
+// A reader killed outright leaves its lock, naming its process; the system may
+// give that number to another process, of the same name even (this one stands
+// in for it). No process holds the file: the next start is the reader, and a
+// --quit does not wait for the process it names.
+TEST_F(SingleInstanceTest, ALockLeftByAKilledReaderIsTakenOverWhicheverProcessItNames)
+{
+    const QString scratch = name(QStringLiteral("scratch"));
+    QByteArray naming;
+    {
+        QLockFile live(scratch);
+        ASSERT_TRUE(live.tryLock(0));
+        QFile file(scratch);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        naming = file.readAll();
+    }
+    QFile left(name() + QStringLiteral(".reader"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(naming);
+    left.close();
+    QLockFile check(left.fileName());
+    qint64 pid = 0;
+    ASSERT_TRUE(check.getLockInfo(&pid, nullptr, nullptr));
+    ASSERT_EQ(pid, QCoreApplication::applicationPid());
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(SingleInstance::waitForEnd(name(), 5s));
+    EXPECT_LT(waited.elapsed(), 2000);
+    RunningCopy next(name());
+    EXPECT_EQ(next.claim, Claim::Listening);
+    // Its own lock, held, is a running reader's.
+    EXPECT_FALSE(SingleInstance::waitForEnd(name(), 300ms));
 }
 
 #ifdef Q_OS_UNIX

@@ -6,13 +6,13 @@
 
 namespace hyt::test {
 
-// Records what would have been opened or started.
+// Records what would have been opened or started; a URL is taken while `opens`.
 class FakeShell : public Shell {
 public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
     bool startProgram(const QString &program, const QStringList &arguments) override
     {
@@ -20,6 +20,7 @@ public:
         return true;
     }
 
+    bool opens = true;
     QList<QUrl> opened;
     QList<QStringList> started;
 };

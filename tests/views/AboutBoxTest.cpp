@@ -1,5 +1,6 @@
 #include "views/AboutBox.h"
 
+#include "support/FakeMessageBoxes.h"
 #include "support/FakeShell.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
@@ -41,6 +42,7 @@ protected:
         services.dataFolder = folder;
         services.shell = &shell;
         services.opener = &opener;
+        services.boxes = &boxes;
         services.linkCursor = QCursor(Qt::PointingHandCursor);
         delete m_box.data();
         m_box = new AboutBox(services);
@@ -71,6 +73,7 @@ protected:
     QTemporaryDir dir;
     FakeShell shell;
     RecordingOpener opener;
+    FakeMessageBoxes boxes;
 
 private:
     QPointer<AboutBox> m_box;
@@ -182,20 +185,43 @@ TEST_F(AboutBoxTest, AddressFileOpensWithTheTextHandlerFromAnyFolder)
         EXPECT_TRUE(opener.opened.isEmpty());
         EXPECT_TRUE(b.isVisible());
     }
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-TEST_F(AboutBoxTest, MissingAddressFileOpensNothing)
+// The reader cannot see the file open; what it can see going wrong it says, naming the file.
+TEST_F(AboutBoxTest, MissingAddressFileOpensNothingAndSaysWhere)
 {
     // A folder named like the file is not the file.
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub/rss源地址.txt")));
     for (const QString &folder : {dir.path(), dir.filePath(QStringLiteral("sub")), QString()}) {
         SCOPED_TRACE(folder.toStdString());
+        boxes.shown.clear();
         AboutBox &b = box(folder);
         click(b, "Label4");
         EXPECT_TRUE(shell.opened.isEmpty());
         EXPECT_TRUE(shell.started.isEmpty());
         EXPECT_TRUE(b.isVisible());
+        if (folder.isEmpty())
+            continue;
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0], QStringLiteral("找不到网站RSS源地址文件：")
+                                      + QDir::toNativeSeparators(folder + QStringLiteral("/rss源地址.txt")));
     }
+}
+
+TEST_F(AboutBoxTest, AnAddressFileNoProgramTakesIsSaidWithItsPlace)
+{
+    const QString path = dir.filePath(QStringLiteral("rss源地址.txt"));
+    writeFile(path);
+    shell.opens = false;
+    AboutBox &b = box(dir.path());
+    click(b, "Label4");
+    ASSERT_EQ(shell.opened.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0],
+              QStringLiteral("系统没能打开网站RSS源地址文件，请用记事本打开它：") + QDir::toNativeSeparators(path));
+    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("鸿阅台")});
+    EXPECT_TRUE(b.isVisible());
 }
 
 TEST_F(AboutBoxTest, OkClosesTheBox)
