@@ -60,18 +60,18 @@ public:
             return;
         m_toAdd.append(std::move(rows));
         if (m_toAdd.size() == 1)
-            addSlice();
+            addSlice(ListRows::kAddedAtOnce);
         if (!m_toAdd.isEmpty())
             m_turns.wake();
     }
 
 private:
-    void addSlice()
+    void addSlice(qsizetype most = ListRows::kAddedPerTurn)
     {
         QList<QTreeWidgetItem *> slice;
-        while (!m_toAdd.isEmpty() && slice.size() < ListRows::kAddedPerTurn) {
+        while (!m_toAdd.isEmpty() && slice.size() < most) {
             Waiting &first = m_toAdd.first();
-            const qsizetype count = std::min<qsizetype>(first.size(), ListRows::kAddedPerTurn - slice.size());
+            const qsizetype count = std::min<qsizetype>(first.size(), most - slice.size());
             if (first.make) {
                 for (const qsizetype end = first.next + count; first.next < end; ++first.next)
                     slice.append(first.make(first.next));

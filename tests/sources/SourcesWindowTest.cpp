@@ -484,7 +484,7 @@ TEST_F(SourcesWindowTest, AListOfThousandsFillsOverTurnsAndWhatHappensMeanwhileE
     addMany(QStringLiteral("源"), count);
 
     open();
-    EXPECT_EQ(list()->topLevelItemCount(), ListRows::kAddedPerTurn) << "the first slice is there at once";
+    EXPECT_EQ(list()->topLevelItemCount(), ListRows::kAddedAtOnce) << "the first rows are there at once";
     EXPECT_TRUE(filled()) << "opening";
 
     // Two imports beside the window, the second while the first one's list fills.
