@@ -11,6 +11,7 @@
 #include "views/DayEdit.h"
 #include "views/ItemOpener.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -61,10 +62,7 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     connect(m_search, &HistorySearch::finished, this, &HistoryWindow::showCount);
 }
 
-HistoryWindow::~HistoryWindow()
-{
-    qDeleteAll(m_unlisted);
-}
+HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::buildControls()
 {
@@ -139,7 +137,7 @@ void HistoryWindow::query()
 {
     // A new list: its first rows need not wait for the last ones of the old.
     m_listing.stop();
-    qDeleteAll(std::exchange(m_unlisted, {}));
+    m_unlisted.clear();
     ListRows::clear(m_list);
     const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
     m_search->start(selection);
@@ -148,24 +146,29 @@ void HistoryWindow::query()
     connect(m_search, &HistorySearch::finished, &untilDone, &QEventLoop::quit);
     connect(&m_listing, &TimeSlicer::turned, &untilDone, &QEventLoop::quit);
     connect(m_search, &QObject::destroyed, &untilDone, &QEventLoop::quit);
-    while (alive && (m_search->isRunning() || !m_unlisted.isEmpty()))
+    connect(m_list->model(), &QAbstractItemModel::rowsInserted, &untilDone, &QEventLoop::quit);
+    while (alive && (m_search->isRunning() || !m_unlisted.isEmpty() || ListRows::isAdding(m_list)))
         untilDone.exec();
 }
 
 void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
 {
-    for (const HistoryQuery::Row &row : found) {
-        auto *item = new QTreeWidgetItem(row.texts);
-        if (row.viewed)
-            item->setForeground(0, Looks::kViewedRed);
-        m_unlisted.append(item);
-    }
+    m_unlisted += found;
     m_listing.wake();
 }
 
+// The rows found go in a slice a turn, made as they go in: a listing after
+// thousands were found holds no turn for all of them.
 bool HistoryWindow::listFound()
 {
-    m_list->addTopLevelItems(std::exchange(m_unlisted, {}));
+    const QList<HistoryQuery::Row> rows = std::exchange(m_unlisted, {});
+    ListRows::append(m_list, rows.size(), [rows](qsizetype index) {
+        const HistoryQuery::Row &row = rows.at(index);
+        auto *item = new QTreeWidgetItem(row.texts);
+        if (row.viewed)
+            item->setForeground(0, Looks::kViewedRed);
+        return item;
+    });
     return false;
 }
 

@@ -39,9 +39,15 @@ public:
         qDeleteAll(m_toFree);
     }
 
+    static PendingRows *existing(const QTreeWidget *list)
+    {
+        return list->findChild<PendingRows *>(QStringLiteral("hyt-pending-rows"), Qt::FindDirectChildrenOnly);
+    }
+    bool isAdding() const { return !m_toAdd.isEmpty(); }
+
     static PendingRows *of(QTreeWidget *list)
     {
-        auto *pending = list->findChild<PendingRows *>(QStringLiteral("hyt-pending-rows"), Qt::FindDirectChildrenOnly);
+        PendingRows *pending = existing(list);
         return pending ? pending : new PendingRows(list);
     }
 
@@ -103,6 +109,12 @@ private:
 };
 
 } // namespace
+
+bool ListRows::isAdding(const QTreeWidget *list)
+{
+    const PendingRows *pending = PendingRows::existing(list);
+    return pending && pending->isAdding();
+}
 
 void ListRows::clear(QTreeWidget *list)
 {
