@@ -11,7 +11,6 @@
 #include "views/DayEdit.h"
 #include "views/ItemOpener.h"
 
-#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -62,7 +61,10 @@ HistoryWindow::HistoryWindow(const Services &services, QWidget *parent)
     connect(m_search, &HistorySearch::finished, this, &HistoryWindow::showCount);
 }
 
-HistoryWindow::~HistoryWindow() = default;
+HistoryWindow::~HistoryWindow()
+{
+    qDeleteAll(m_unlisted);
+}
 
 void HistoryWindow::buildControls()
 {
@@ -137,7 +139,7 @@ void HistoryWindow::query()
 {
     // A new list: its first rows need not wait for the last ones of the old.
     m_listing.stop();
-    m_unlisted.clear();
+    qDeleteAll(std::exchange(m_unlisted, {}));
     ListRows::clear(m_list);
     const HistoryQuery selection(m_text1->text(), chosenSourceId(), m_dtPicker1->date());
     m_search->start(selection);
@@ -146,29 +148,24 @@ void HistoryWindow::query()
     connect(m_search, &HistorySearch::finished, &untilDone, &QEventLoop::quit);
     connect(&m_listing, &TimeSlicer::turned, &untilDone, &QEventLoop::quit);
     connect(m_search, &QObject::destroyed, &untilDone, &QEventLoop::quit);
-    connect(m_list->model(), &QAbstractItemModel::rowsInserted, &untilDone, &QEventLoop::quit);
-    while (alive && (m_search->isRunning() || !m_unlisted.isEmpty() || ListRows::isAdding(m_list)))
+    while (alive && (m_search->isRunning() || !m_unlisted.isEmpty()))
         untilDone.exec();
 }
 
 void HistoryWindow::addRows(const QList<HistoryQuery::Row> &found)
 {
-    m_unlisted += found;
-    m_listing.wake();
-}
-
-// The rows found go in a slice a turn, made as they go in: a listing after
-// thousands were found holds no turn for all of them.
-bool HistoryWindow::listFound()
-{
-    const QList<HistoryQuery::Row> rows = std::exchange(m_unlisted, {});
-    ListRows::append(m_list, rows.size(), [rows](qsizetype index) {
-        const HistoryQuery::Row &row = rows.at(index);
+    for (const HistoryQuery::Row &row : found) {
         auto *item = new QTreeWidgetItem(row.texts);
         if (row.viewed)
             item->setForeground(0, Looks::kViewedRed);
-        return item;
-    });
+        m_unlisted.append(item);
+    }
+    m_listing.wake();
+}
+
+bool HistoryWindow::listFound()
+{
+    m_list->addTopLevelItems(std::exchange(m_unlisted, {}));
     return false;
 }
 

@@ -58,7 +58,7 @@ private:
     // after they were found and no more often (but for the search's last):
     // each addition lays out and paints the whole list again.
     static constexpr std::chrono::milliseconds kRepaint{100};
-    QList<HistoryQuery::Row> m_unlisted;
+    QList<QTreeWidgetItem *> m_unlisted;
     TimeSlicer m_listing;
 
     QLineEdit *m_text1 = nullptr;

@@ -39,15 +39,9 @@ public:
         qDeleteAll(m_toFree);
     }
 
-    static PendingRows *existing(const QTreeWidget *list)
-    {
-        return list->findChild<PendingRows *>(QStringLiteral("hyt-pending-rows"), Qt::FindDirectChildrenOnly);
-    }
-    bool isAdding() const { return !m_toAdd.isEmpty(); }
-
     static PendingRows *of(QTreeWidget *list)
     {
-        PendingRows *pending = existing(list);
+        auto *pending = list->findChild<PendingRows *>(QStringLiteral("hyt-pending-rows"), Qt::FindDirectChildrenOnly);
         return pending ? pending : new PendingRows(list);
     }
 
@@ -109,12 +103,6 @@ private:
 };
 
 } // namespace
-
-bool ListRows::isAdding(const QTreeWidget *list)
-{
-    const PendingRows *pending = PendingRows::existing(list);
-    return pending && pending->isAdding();
-}
 
 void ListRows::clear(QTreeWidget *list)
 {

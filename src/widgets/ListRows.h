@@ -33,8 +33,6 @@ public:
     // Appends `count` rows built by `make` as their slices go in, after any
     // still waiting: a turn builds one slice only.
     static void append(QTreeWidget *list, qsizetype count, RowMaker make);
-    // True while rows of append() wait to go in.
-    static bool isAdding(const QTreeWidget *list);
 };
 
 } // namespace hyt
