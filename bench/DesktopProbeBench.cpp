@@ -26,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -391,9 +390,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--idle-window") == 0)
         return idleWindow(argc, argv);
-    QTemporaryDir runtime;
     test::PrivateDesktop desktop;
-    if (!runtime.isValid() || !desktop.start()) {
+    if (!desktop.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(desktop.error()));
         return 1;
     }
