@@ -13,7 +13,7 @@ BUILD_DIR="${HYT_BUILD_DIR:-build}"
 short=0
 [ "${1:-}" = "--short" ] && short=1
 
-BENCHES=(bench_update_pass bench_h2_pass bench_ingest bench_unchanged_pass bench_gui_gap bench_sync
+BENCHES=(bench_update_pass bench_h2_pass bench_ingest bench_unchanged_pass bench_gui_gap bench_gui_probe bench_sync
          bench_parse bench_opml bench_button_faces)
 bash scripts/build.sh "${BENCHES[@]}" hongyuetai >/dev/null
 

@@ -40,6 +40,15 @@ RULES = [
         ("longest gap ms", "gap_ms", ("case", r"BM_GapIdleWindow", "gap_ms")),
     ]),
     ("bench_gui_gap", r"BM_GapIdleWindow", [("longest gap ms (the floor)", "gap_ms", None)]),
+    ("bench_gui_probe", r"BM_Probe(?!IdleWindow)", [
+        ("longest ping ms", "longest_ms", ("case", r"BM_ProbeIdleWindow", "longest_ms")),
+        ("holds over 16 ms", "holds_over_16", ("case", r"BM_ProbeIdleWindow", "holds_over_16")),
+        ("program CPU ms", "program_cpu_ms", None),
+    ]),
+    ("bench_gui_probe", r"BM_ProbeIdleWindow", [
+        ("longest ping ms (the floor)", "longest_ms", None),
+        ("holds over 16 ms (the floor)", "holds_over_16", None),
+    ]),
     ("bench_sync", r"BM_SyncFloorPlainClient", [
         ("hand-over ms (the floor)", "real_time", None),
         ("headlines/s", "headlines_per_s", None),

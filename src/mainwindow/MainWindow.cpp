@@ -321,15 +321,14 @@ void MainWindow::RssXmlPrase(const QString &address, const QString &sourceId)
 
 void MainWindow::showRows(const QList<NewsListRow> &rows)
 {
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const NewsListRow &row : rows) {
+    // Made as their slices go in: a feed of thousands holds no turn for all of them.
+    ListRows::append(m_list, rows.size(), [rows](qsizetype index) {
+        const NewsListRow &row = rows.at(index);
         auto *item = new QTreeWidgetItem(QStringList{row.title, row.link, row.author, row.date});
         if (row.viewed)
             item->setForeground(0, Looks::kViewedRed);
-        items.append(item);
-    }
-    ListRows::append(m_list, items);
+        return item;
+    });
 }
 
 void MainWindow::openItem(const QString &link)

@@ -162,8 +162,11 @@ void SourcesWindow::FillSourceList()
     m_tickInThisClick = false;
     const QSignalBlocker quiet(m_list);
     ListRows::clear(m_list);
-    QList<QTreeWidgetItem *> rows;
-    for (const SourceTable::Source &source : m_sources.all()) {
+    // Rows are made as their slices go in: an import of thousands of
+    // sources holds no turn for all of them.
+    auto sources = std::make_shared<const QList<SourceTable::Source>>(m_sources.all());
+    ListRows::append(m_list, sources->size(), [sources](qsizetype index) {
+        const SourceTable::Source &source = sources->at(index);
         auto *row = new QTreeWidgetItem;
         row->setText(0, source.name);
         row->setText(1, source.address);
@@ -171,9 +174,8 @@ void SourcesWindow::FillSourceList()
         row->setText(3, source.id);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, source.updating() ? Qt::Checked : Qt::Unchecked);
-        rows << row;
-    }
-    ListRows::append(m_list, rows);
+        return row;
+    });
 }
 
 void SourcesWindow::offerAddress(const QString &address)

@@ -4,9 +4,21 @@
 
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace hyt {
 
 namespace {
+
+// Rows still to add: built already, or to build from `next` up to `end`.
+struct Waiting {
+    QList<QTreeWidgetItem *> built;
+    ListRows::RowMaker make;
+    qsizetype next = 0;
+    qsizetype end = 0;
+
+    qsizetype size() const { return make ? end - next : built.size(); }
+};
 
 // The rows of one list still to add or to free; a child of the list, so
 // whatever is left goes with it.
@@ -22,7 +34,8 @@ public:
     }
     ~PendingRows() override
     {
-        qDeleteAll(m_toAdd);
+        for (const Waiting &waiting : std::as_const(m_toAdd))
+            qDeleteAll(waiting.built);
         qDeleteAll(m_toFree);
     }
 
@@ -34,27 +47,42 @@ public:
 
     void clear()
     {
-        m_toFree += m_toAdd;
+        for (const Waiting &waiting : std::as_const(m_toAdd))
+            m_toFree += waiting.built;
         m_toAdd.clear();
         m_toFree += m_list->invisibleRootItem()->takeChildren();
         m_turns.wake();
     }
 
-    void append(const QList<QTreeWidgetItem *> &rows)
+    void append(Waiting rows)
     {
-        m_toAdd += rows;
-        if (m_toAdd.size() == rows.size())
-            addSlice();
+        if (rows.size() == 0)
+            return;
+        m_toAdd.append(std::move(rows));
+        if (m_toAdd.size() == 1)
+            addSlice(ListRows::kAddedAtOnce);
         if (!m_toAdd.isEmpty())
             m_turns.wake();
     }
 
 private:
-    void addSlice()
+    void addSlice(qsizetype most = ListRows::kAddedPerTurn)
     {
-        const qsizetype count = std::min<qsizetype>(m_toAdd.size(), ListRows::kAddedPerTurn);
-        m_list->addTopLevelItems(m_toAdd.first(count));
-        m_toAdd.remove(0, count);
+        QList<QTreeWidgetItem *> slice;
+        while (!m_toAdd.isEmpty() && slice.size() < most) {
+            Waiting &first = m_toAdd.first();
+            const qsizetype count = std::min<qsizetype>(first.size(), most - slice.size());
+            if (first.make) {
+                for (const qsizetype end = first.next + count; first.next < end; ++first.next)
+                    slice.append(first.make(first.next));
+            } else {
+                slice += first.built.first(count);
+                first.built.remove(0, count);
+            }
+            if (first.size() == 0)
+                m_toAdd.removeFirst();
+        }
+        m_list->addTopLevelItems(slice);
     }
 
     // One slice of each; true while rows wait.
@@ -69,7 +97,7 @@ private:
     }
 
     QTreeWidget *m_list;
-    QList<QTreeWidgetItem *> m_toAdd;
+    QList<Waiting> m_toAdd;
     QList<QTreeWidgetItem *> m_toFree;
     TimeSlicer m_turns;
 };
@@ -83,7 +111,12 @@ void ListRows::clear(QTreeWidget *list)
 
 void ListRows::append(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows)
 {
-    PendingRows::of(list)->append(rows);
+    PendingRows::of(list)->append({rows, {}, 0, 0});
+}
+
+void ListRows::append(QTreeWidget *list, qsizetype count, RowMaker make)
+{
+    PendingRows::of(list)->append({{}, std::move(make), 0, count});
 }
 
 } // namespace hyt

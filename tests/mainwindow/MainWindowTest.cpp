@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -328,6 +329,43 @@ TEST_F(MainWindowTest, ListShowsTheSourceAndDoubleClickOpensAndMarks)
          rssDocument({{QStringLiteral("第一条"), shared, {}, {}}, {QStringLiteral("第二条"), shared, {}, {}}}), 2);
     EXPECT_EQ(list->topLevelItem(0)->foreground(0).color(), QColor(255, 0, 0));
     EXPECT_NE(list->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+}
+
+// A feed of thousands goes into the list over turns of the loop; another
+// source shown before it is all in leaves that source's rows only.
+TEST_F(MainWindowTest, AnotherSourceShownWhileABigListFillsLeavesOnlyItsRows)
+{
+    MainWindow &w = window();
+    w.Load();
+    QTreeWidget *list = w.lvItem();
+    bool shownAgain = false;
+    int listedFirst = -1;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        if (listedFirst >= 0)
+            return;
+        listedFirst = list->topLevelItemCount();
+        // The user clicks another source as the first rows show.
+        QTimer::singleShot(0, &w, [&] {
+            LoopbackHttpServer::Response small;
+            small.body = rssDocumentOf(QStringLiteral("small"), 3);
+            server.setResponse(QStringLiteral("/small.xml"), small);
+            w.RssXmlPrase(server.url(QStringLiteral("/small.xml")), QStringLiteral("2"));
+            shownAgain = true;
+        });
+    });
+    LoopbackHttpServer::Response big;
+    big.body = rssDocumentOf(QStringLiteral("big"), 2500);
+    server.setResponse(QStringLiteral("/big.xml"), big);
+    w.RssXmlPrase(server.url(QStringLiteral("/big.xml")), QStringLiteral("1"));
+
+    ASSERT_TRUE(waitUntil([&] { return shownAgain && list->topLevelItemCount() == 3; }));
+    EXPECT_LT(listedFirst, 2500) << "the big list went in in one turn";
+    QTest::qWait(100);
+    QStringList titles;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        titles << list->topLevelItem(row)->text(0);
+    EXPECT_EQ(titles.size(), 3);
+    EXPECT_TRUE(titles.filter(QStringLiteral("big")).isEmpty()) << titles.join(u',').toStdString();
 }
 
 TEST_F(MainWindowTest, EnterOnTheSelectedRowOpensAndMarksItAsADoubleClickDoes)

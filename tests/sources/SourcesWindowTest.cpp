@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/RssBuilder.h"
 #include "support/TempDatabase.h"
+#include "widgets/ListRows.h"
 #include "support/TrustedTestAuthority.h"
 #include "support/Wait.h"
 #include "support/SkinProbe.h"
@@ -453,6 +454,60 @@ TEST_F(SourcesWindowTest, AnsweringNoOrSelectingNothingDeletesNothing)
     control<QPushButton>("Command2")->click();
     EXPECT_EQ(boxes.informed, QStringList{QStringLiteral("只读标题不删除")});
     EXPECT_EQ(sources(), QStringLiteral("甲|http://127.0.0.1:9/a|0"));
+}
+
+// A list longer than a slice fills over turns of the loop; what the user
+// or an import does meanwhile acts on the store as it stands, and the list
+// ends as the store is, every source once, in its order.
+TEST_F(SourcesWindowTest, AListOfThousandsFillsOverTurnsAndWhatHappensMeanwhileEndsAsTheStoreIs)
+{
+    const auto addMany = [&](const QString &prefix, int count) {
+        db.exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
+                               "insert into rssid (bt, lj, gx, bs) select '%2' || i, 'http://127.0.0.1:9/%2' || i, "
+                               "case when i % 2 = 0 then -1 else 0 end, 0 from n")
+                    .arg(count - 1)
+                    .arg(prefix));
+    };
+    const auto stored = [&] {
+        return db.joined(QStringLiteral("select bt || '|' || lj || '|' || case gx when 0 then '-' else 'x' end "
+                                        "from rssid order by rowid"));
+    };
+    const int count = 2 * ListRows::kAddedPerTurn + 500;
+    const auto filled = [&] {
+        const int total = db.scalar(QStringLiteral("select count(*) from rssid")).toInt();
+        if (!waitUntil([&] { return list()->topLevelItemCount() >= total; }))
+            return false;
+        // Rows still to come would come now.
+        QTest::qWait(50);
+        return shownRows().join(u'\n') == stored();
+    };
+    addMany(QStringLiteral("源"), count);
+
+    open();
+    EXPECT_EQ(list()->topLevelItemCount(), ListRows::kAddedAtOnce) << "the first rows are there at once";
+    EXPECT_TRUE(filled()) << "opening";
+
+    // Two imports beside the window, the second while the first one's list fills.
+    addMany(QStringLiteral("导入甲"), 700);
+    window()->FillSourceList();
+    addMany(QStringLiteral("导入乙"), 300);
+    window()->FillSourceList();
+    EXPECT_TRUE(filled()) << "a refill while one fills";
+
+    // A tick while the list fills: stored, and the list shows it once filled again.
+    window()->FillSourceList();
+    ASSERT_EQ(row(0)->checkState(0), Qt::Checked);
+    row(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(db.scalar(QStringLiteral("select gx from rssid order by rowid limit 1")).toInt(), 0);
+    EXPECT_TRUE(filled()) << "a tick while it fills";
+
+    // Closed while it fills: the window goes with the rows it still had to list.
+    window()->FillSourceList();
+    window()->close();
+    settle();
+    EXPECT_EQ(window(), nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rssid")).toInt(), count + 1000);
 }
 
 TEST_F(SourcesWindowTest, DeletingASourceKeepsItsItemsAndTheOthersKeepTheirNumbers)

@@ -382,6 +382,36 @@ TEST_F(HistoryWindowTest, ASecondQueryCancelsTheFirst)
     EXPECT_EQ(countText(), QStringLiteral("共300条记录"));
 }
 
+// The window may go while the rows found still go into its list: its query
+// returns, and what it had still to list goes with it.
+TEST_F(HistoryWindowTest, TheWindowMayGoWhileItsRowsGoIn)
+{
+    addMany(db, QStringLiteral("big"), kMany);
+    HistoryWindow &w = window();
+    w.show();
+    QTreeWidget *list = control<QTreeWidget>("ListView1");
+    int listedWhenGone = -1;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        if (listedWhenGone < 0) {
+            listedWhenGone = list->topLevelItemCount();
+            QTimer::singleShot(0, [&] { destroyWindow(); });
+        }
+    });
+    const QPointer<QPushButton> ok = control<QPushButton>("OKButton");
+    control<QDateEdit>("DTPicker1")->setDate(kDay);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        ok->click();
+        returned = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return returned; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ok.isNull());
+    EXPECT_GT(listedWhenGone, 0);
+    EXPECT_LT(listedWhenGone, kMany);
+    // Nothing of the window is left to run.
+    QTest::qWait(100);
+}
+
 TEST_F(HistoryWindowTest, SourceNameChoosesExactlyItsItemsAndAnUnknownNameAll)
 {
     db.exec(QStringLiteral("delete from rssid"));
