@@ -234,7 +234,7 @@ define('DIGEST_SUBJECT', 'digest');
 define('CHECK_FOR_UPDATES', false);
 define('ENABLE_GZIP_OUTPUT', false);
 define('PLUGINS', 'auth_internal, note');
-define('LOG_DESTINATION', 'sql');
+define('LOG_DESTINATION', '');
 define('CONFIG_VERSION', 26);
 define('_HTTP_PROXY', '127.0.0.1:%5');
 )")
@@ -252,11 +252,11 @@ void TtRssServer::startWeb()
     // A copy, not links: the program finds its config.php beside its own files.
     run(QStringLiteral("cp"), {QStringLiteral("-rL"), kProgram, path(QStringLiteral("www"))});
     QDir dir(m_dir.path());
-    for (const char *folder : {"lock", "cache/images", "cache/upload", "cache/export"})
+    for (const char *folder : {"lock", "log", "cache/images", "cache/upload", "cache/export"})
         dir.mkpath(QString::fromLatin1(folder));
     m_webPort = freePort();
     writeConfig();
-    giveTo(kWebUser, {path(QStringLiteral("www")), path(QStringLiteral("lock")), path(QStringLiteral("cache"))});
+    giveTo(kWebUser, {path(QStringLiteral("www")), path(QStringLiteral("lock")), path(QStringLiteral("log")), path(QStringLiteral("cache"))});
     restartWeb();
 }
 
@@ -268,7 +268,11 @@ void TtRssServer::stopWeb()
 void TtRssServer::restartWeb()
 {
     stop(m_php);
-    m_php = startAs(kPhp, {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_webPort), QStringLiteral("-t"), path(QStringLiteral("www"))},
+    // tt-rss's warnings (hundreds a page of headlines under PHP 8) go to PHP's
+    // own error log, a file of their own, as a web server's error log takes
+    // them: logged into its database they cost every page an insert apiece.
+    m_php = startAs(kPhp, {QStringLiteral("-d"), QStringLiteral("error_log=") + path(QStringLiteral("log/php-errors.log")),
+                           QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_webPort), QStringLiteral("-t"), path(QStringLiteral("www"))},
                     kWebUser, path(QStringLiteral("php.log")));
     waitForPort(m_webPort, *m_php, QStringLiteral("PHP's server"), path(QStringLiteral("php.log")));
 }
