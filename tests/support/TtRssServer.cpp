@@ -33,6 +33,10 @@ const QString kPhp = QStringLiteral("/usr/bin/php");
 // PostgreSQL and tt-rss's update job refuse to run as root: as root they run as these.
 const QString kDatabaseUser = QStringLiteral("postgres");
 const QString kWebUser = QStringLiteral("www-data");
+// An entry's label cache as tt-rss writes it the first time it shows the
+// entry: left empty, the first walk of every headline pays an update apiece
+// (three times a later walk's page), whoever walks first.
+const QString kNoLabels = QStringLiteral(R"({"no-labels":1})");
 
 [[noreturn]] void fail(const QString &why)
 {
@@ -319,9 +323,9 @@ QList<qint64> TtRssServer::insertEntries(qint64 feedId, const QStringList &title
         "   SELECT title, 'test-' || n, 'http://feeds.test/item/' || n, TIMESTAMP '2026-01-01' + n * INTERVAL '1 minute', '', '',"
         "     TIMESTAMP '2026-01-01' + n * INTERVAL '1 minute', NOW() FROM titles ORDER BY n RETURNING id)"
         " INSERT INTO ttrss_user_entries (ref_id, uuid, feed_id, owner_uid, tag_cache, label_cache)"
-        " SELECT id, '', CAST(:'feed' AS integer), 1, '', '' FROM entries ORDER BY id RETURNING ref_id"),
+        " SELECT id, '', CAST(:'feed' AS integer), 1, '', :'labels' FROM entries ORDER BY id RETURNING ref_id"),
         {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("titles=") + QString::fromUtf8(list),
-         QStringLiteral("feed=%1").arg(feedId)});
+         QStringLiteral("feed=%1").arg(feedId), QStringLiteral("labels=") + kNoLabels});
     m_entries += int(titles.size());
     QList<qint64> ids;
     for (const QString &row : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -344,10 +348,10 @@ void TtRssServer::seedQuietFeeds(int feeds, int entriesPerFeed)
         "     TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', '', '', TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', NOW()"
         "   FROM numbers ORDER BY n RETURNING id, guid)"
         " INSERT INTO ttrss_user_entries (ref_id, uuid, feed_id, owner_uid, tag_cache, label_cache)"
-        " SELECT entries.id, '', turns.id, 1, '', '' FROM entries"
+        " SELECT entries.id, '', turns.id, 1, '', :'labels' FROM entries"
         "   JOIN numbers ON entries.guid = 'test-' || numbers.n JOIN turns ON turns.turn = numbers.turn"),
         {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("feeds=%1").arg(feeds),
-         QStringLiteral("per=%1").arg(entriesPerFeed)});
+         QStringLiteral("per=%1").arg(entriesPerFeed), QStringLiteral("labels=") + kNoLabels});
     // Vacuumed and analysed, as a server that grew to this size is: the first
     // reads of rows fresh from one statement would otherwise pay for writing
     // their visibility, and the planner would plan for empty tables.
