@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 #include <utility>
 
@@ -36,6 +37,10 @@ struct AccountSync::Pass {
     LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
+    // The rows being told at the end, in order, and how far.
+    std::vector<NewItems::Row> telling;
+    std::size_t told = 0;
+    bool ending = false;
     bool gone() const { return alive.cancelled(); }
 };
 
@@ -321,9 +326,10 @@ void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
 
 void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
 {
-    // Ended already (by a reload).
-    if (!pass->done)
+    // Ended already (by a reload), or telling its rows.
+    if (!pass->done || pass->ending)
         return;
+    pass->ending = true;
     m_lastFailure = failure;
     m_lastLocal = pass->local;
     if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
@@ -332,34 +338,48 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
         qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
         pass->carried.clear();
     }
-    tellRows(*pass);
-    Q_EMIT passSynced(failure);
-    const Done done = std::exchange(pass->done, nullptr);
-    if (!pass->gone())
-        done({pass->carried, pass->found});
+    orderRows(*pass);
+    tellRows(pass, failure);
 }
 
 // What the walk stored goes to NewItems as a pass lists fetched items: source
 // by source in the pass's order, each source's oldest first.
-void AccountSync::tellRows(Pass &pass)
+void AccountSync::orderRows(Pass &pass)
 {
     // One bucket a source, filled oldest page first: linear, however many.
-    std::vector<QList<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
-    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page) {
-        for (const NewItems::Row &row : *page) {
+    std::vector<std::vector<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
+    for (auto page = pass.pages.rbegin(); page != pass.pages.rend(); ++page) {
+        for (NewItems::Row &row : *page) {
             const int order = pass.sourceOrder.value(row[NewItems::SourceId], int(bySource.size()) - 1);
-            bySource[std::size_t(order)].append(row);
+            bySource[std::size_t(order)].push_back(std::move(row));
         }
     }
     pass.pages.clear();
-    for (const QList<NewItems::Row> &rows : bySource) {
-        for (const NewItems::Row &row : rows) {
-            // A full table takes no more; the items are stored all the same.
-            if (!m_services.newItems->append(row))
-                return;
-            ++pass.found;
+    for (std::vector<NewItems::Row> &rows : bySource)
+        std::move(rows.begin(), rows.end(), std::back_inserter(pass.telling));
+}
+
+// A first sync brings tens of thousands: a slice a turn of the event loop.
+void AccountSync::tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
+{
+    const std::size_t slice = std::min(pass->telling.size(), pass->told + std::size_t(kRowsToldPerTurn));
+    for (; pass->told < slice; ++pass->told) {
+        // A full table takes no more; the items are stored all the same.
+        if (!m_services.newItems->append(pass->telling[pass->told])) {
+            pass->told = pass->telling.size();
+            break;
         }
+        ++pass->found;
     }
+    if (pass->told < pass->telling.size() && !pass->gone()) {
+        QTimer::singleShot(0, this, [this, pass, failure] { tellRows(pass, failure); });
+        return;
+    }
+    pass->telling = {};
+    Q_EMIT passSynced(failure);
+    const Done done = std::exchange(pass->done, nullptr);
+    if (!pass->gone())
+        done({pass->carried, pass->found});
 }
 
 void AccountSync::itemViewed(const QString &link)

@@ -41,6 +41,8 @@ struct SourcePlan;
 // - Any failure (no password, login refused, the server unreachable or
 //   answering badly, mid-walk too) leaves every source to the fetch: nothing
 //   is carried. A walk cut off goes on where it stopped at the next pass.
+// - The pass's new rows go to NewItems kRowsToldPerTurn a turn of the event
+//   loop, so that tens of thousands never hold it; the pass ends after the last.
 // - A read mark made here is queued in the sync state before itemViewed()
 //   returns, and leaves the queue only once the server took it: at once when
 //   logged in, else at the next pass.
@@ -48,6 +50,8 @@ class AccountSync : public QObject, public PassSupplier {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
+    // The new rows a pass appends to NewItems in one turn of the event loop.
+    static constexpr int kRowsToldPerTurn = 1000;
 
     struct Services {
         SyncService *service = nullptr;
@@ -97,7 +101,8 @@ private:
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
     void refreshReadMarks(const std::shared_ptr<Pass> &pass);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
-    void tellRows(Pass &pass);
+    void orderRows(Pass &pass);
+    void tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
     void sendMarks();
 
     Services m_services;

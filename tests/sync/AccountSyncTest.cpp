@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,29 @@ TEST_F(AccountSyncTest, TheFirstSyncStoresEveryHeadlineListsTheUnreadAndFetchesW
     EXPECT_EQ(storedCount(), 452 + 1);
     // Not asked again, still listed with the server's words.
     EXPECT_EQ(sync->lastLocalSources(), stayed);
+}
+
+TEST_F(AccountSyncTest, ThousandsOfNewItemsAreListedASliceATurnOfTheEventLoop)
+{
+    const int headlines = 2 * AccountSync::kRowsToldPerTurn + 1;
+    server().insertEntries(server().addQuietFeed(QStringLiteral("快讯")), chineseTitles(QStringLiteral("快讯"), headlines));
+    // What NewItems holds at each turn of the loop.
+    QList<int> seen;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != newItems.count())
+            seen << newItems.count();
+    });
+    everyTurn.start(0);
+
+    EXPECT_EQ(pass(), headlines);
+    everyTurn.stop();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), headlines);
+    for (qsizetype turn = 1; turn < seen.size(); ++turn)
+        EXPECT_LE(seen[turn] - seen[turn - 1], AccountSync::kRowsToldPerTurn) << "turn " << turn;
+    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("快讯第1条：「要闻」𠮷"));
+    EXPECT_EQ(newItems.cell(NewItems::Title, headlines), QStringLiteral("快讯第%1条：「要闻」𠮷").arg(headlines));
 }
 
 TEST_F(AccountSyncTest, SourcesGoBothWaysAndOnlyAnUntouchedAddedOneFollowsAnUnsubscription)
