@@ -34,6 +34,7 @@ public:
 
     void clear()
     {
+        m_making = {};
         m_toFree += m_toAdd;
         m_toAdd.clear();
         m_toFree += m_list->invisibleRootItem()->takeChildren();
@@ -42,6 +43,8 @@ public:
 
     void append(const QList<QTreeWidgetItem *> &rows)
     {
+        // Made rows still waiting go first: the order holds.
+        makeAll();
         m_toAdd += rows;
         if (m_toAdd.size() == rows.size())
             addSlice();
@@ -49,9 +52,41 @@ public:
             m_turns.wake();
     }
 
+    void append(int count, ListRows::MakeRow make)
+    {
+        makeAll();
+        m_making = {std::move(make), 0, count};
+        if (m_toAdd.isEmpty())
+            addSlice();
+        if (adding())
+            m_turns.wake();
+    }
+
 private:
+    // Rows made from their index as they are added.
+    struct Making {
+        ListRows::MakeRow make;
+        int next = 0;
+        int count = 0;
+        int left() const { return count - next; }
+    };
+
+    bool adding() const { return !m_toAdd.isEmpty() || m_making.left() > 0; }
+
+    void makeAll()
+    {
+        for (; m_making.left() > 0; ++m_making.next)
+            m_toAdd.append(m_making.make(m_making.next));
+        m_making = {};
+    }
+
     void addSlice()
     {
+        if (m_toAdd.isEmpty() && m_making.left() > 0) {
+            const int end = m_making.next + std::min(m_making.left(), ListRows::kAddedPerTurn);
+            for (; m_making.next < end; ++m_making.next)
+                m_toAdd.append(m_making.make(m_making.next));
+        }
         const qsizetype count = std::min<qsizetype>(m_toAdd.size(), ListRows::kAddedPerTurn);
         m_list->addTopLevelItems(m_toAdd.first(count));
         m_toAdd.remove(0, count);
@@ -60,16 +95,17 @@ private:
     // One slice of each; true while rows wait.
     bool work()
     {
-        if (!m_toAdd.isEmpty())
+        if (adding())
             addSlice();
         const qsizetype count = std::min<qsizetype>(m_toFree.size(), ListRows::kFreedPerTurn);
         qDeleteAll(m_toFree.cbegin(), m_toFree.cbegin() + count);
         m_toFree.remove(0, count);
-        return !m_toAdd.isEmpty() || !m_toFree.isEmpty();
+        return adding() || !m_toFree.isEmpty();
     }
 
     QTreeWidget *m_list;
     QList<QTreeWidgetItem *> m_toAdd;
+    Making m_making;
     QList<QTreeWidgetItem *> m_toFree;
     TimeSlicer m_turns;
 };
@@ -84,6 +120,12 @@ void ListRows::clear(QTreeWidget *list)
 void ListRows::append(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows)
 {
     PendingRows::of(list)->append(rows);
+}
+
+void ListRows::append(QTreeWidget *list, int count, MakeRow make)
+{
+    if (count > 0)
+        PendingRows::of(list)->append(count, std::move(make));
 }
 
 } // namespace hyt

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -21,6 +23,11 @@ public:
     // Appends the rows, which the list then owns: the first slice at once, the
     // rest one slice a turn, in order.
     static void append(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows);
+    // Appends `count` rows that `make` makes from their index, which the list
+    // then owns: each slice made as it is added, the first at once, in order.
+    // Rows appended later come after these.
+    using MakeRow = std::function<QTreeWidgetItem *(int index)>;
+    static void append(QTreeWidget *list, int count, MakeRow make);
 };
 
 } // namespace hyt
