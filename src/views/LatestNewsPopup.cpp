@@ -3,6 +3,7 @@
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
 #include "widgets/ListColumns.h"
+#include "widgets/ListRows.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
@@ -85,16 +86,19 @@ void LatestNewsPopup::Load()
     if (m_services.cycle)
         m_services.cycle->popupOpened();
 
-    m_list->clear();
+    ListRows::clear(m_list);
     ListColumns::apply(m_list, {{u"最新资讯", 4500}, {u"rss源", 1200}, {u"链接", 0}});
 
     if (const NewItems *items = m_services.newItems) {
+        // The rows as they stand now; a first sync lists tens of thousands,
+        // made and added a slice a turn.
+        QList<QStringList> rows;
+        rows.reserve(items->count());
         for (int row = 1; row <= items->count(); ++row) {
-            auto *item = new QTreeWidgetItem(m_list);
-            item->setText(0, items->cell(NewItems::Title, row));
-            item->setText(1, items->cell(NewItems::SourceName, row));
-            item->setText(kLinkColumn, items->cell(NewItems::Link, row));
+            rows.append({items->cell(NewItems::Title, row), items->cell(NewItems::SourceName, row),
+                         items->cell(NewItems::Link, row)});
         }
+        ListRows::append(m_list, int(rows.size()), [rows](int index) { return new QTreeWidgetItem(rows[index]); });
     }
     m_loaded = true;
 }
@@ -107,7 +111,7 @@ void LatestNewsPopup::Unload()
     m_loaded = false;
     if (m_services.cycle)
         m_services.cycle->popupClosed();
-    m_list->clear();
+    ListRows::clear(m_list);
 }
 
 void LatestNewsPopup::openRow(QTreeWidgetItem *item)
