@@ -9,7 +9,9 @@
 // update pass with the account set (SyncingReader), which adds the 1,000
 // sources and stores every headline. Its `gap_ms` is the longest the GUI
 // thread's event loop was held meanwhile, seen by GapProbe, against the idle
-// window's (BM_GapIdleWindow). BM_OrdinaryPass is the next passes of that
+// window's (BM_GapIdleWindow); its `popup_gap_ms` the longest while the popup
+// then opens on what the sync listed, fills and closes, as the user opens it.
+// BM_OrdinaryPass is the next passes of that
 // reader, each with 1,000 headlines new on the server; its floor `floor_ms`
 // is the plain client, logged in, walking those same headlines in the same run.
 #include "BenchDatabase.h"
@@ -23,8 +25,12 @@
 #include "sync/AccountSync.h"
 #include "sync/SyncService.h"
 #include "sync/TtRssService.h"
+#include "views/LatestNewsPopup.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QSet>
 #include <QStringList>
 
@@ -182,12 +188,43 @@ int storedItems(bench::BenchDatabase &db)
     return db.scalar(QStringLiteral("SELECT count(*) FROM newrss")).toInt();
 }
 
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The popup opened on what the pass listed, every row in, and closed, under
+// the probe; false when its rows did not come.
+bool openPopup(bench::SyncingReader &reader, bench::GapProbe &probe)
+{
+    LatestNewsPopup::Services services;
+    services.newItems = &reader.program().newItems;
+    services.cycle = &reader.program().cycle;
+    const int rows = reader.program().newItems.count();
+    probe.start();
+    bool filled = false;
+    {
+        LatestNewsPopup popup(services);
+        popup.show();
+        filled = bench::waitFor([&] { return popup.ListView1()->topLevelItemCount() == rows; }, 60000);
+        runLoopFor(100);
+        popup.close();
+        runLoopFor(300);
+    }
+    runLoopFor(100);
+    probe.stop();
+    return filled;
+}
+
 void BM_FirstSync(benchmark::State &state)
 {
     if (!serverReady(state))
         return;
     bench::GapProbe probe;
     double longestGap = 0;
+    double popupGap = 0;
     int stored = 0;
     qint64 ns = 0;
     for (auto _ : state) {
@@ -214,8 +251,16 @@ void BM_FirstSync(benchmark::State &state)
                                     .constData());
             return;
         }
+        state.PauseTiming();
+        if (!openPopup(*synced.reader, probe)) {
+            state.SkipWithError("the popup did not list the new items");
+            return;
+        }
+        popupGap = std::max(popupGap, probe.longestMs());
+        state.ResumeTiming();
     }
     state.counters["headlines"] = stored;
+    state.counters["popup_gap_ms"] = popupGap;
     state.counters["headlines_per_s"] = ns > 0 ? double(stored) * double(state.iterations()) * 1e9 / double(ns) : 0;
     state.counters["gap_ms"] = longestGap;
     state.counters["held_ms"] = std::max(0.0, longestGap - bench::GapProbe::kIntervalMs);

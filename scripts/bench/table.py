@@ -47,6 +47,7 @@ RULES = [
         ("ms", "real_time", ("case", r"BM_SyncFloorPlainClient", "real_time")),
         ("headlines/s", "headlines_per_s", ("case", r"BM_SyncFloorPlainClient", "headlines_per_s")),
         ("longest gap ms", "gap_ms", ("case", r"BM_GapIdleWindow", "gap_ms")),
+        ("popup's longest gap ms", "popup_gap_ms", ("case", r"BM_GapIdleWindow", "gap_ms")),
     ]),
     ("bench_sync", r"BM_OrdinaryPass", [("pass wall ms", "real_time", ("field", "floor_ms"))]),
     ("bench_sync", r"BM_GapIdleWindow", [("longest gap ms (the floor)", "gap_ms", None)]),
