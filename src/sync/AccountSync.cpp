@@ -8,13 +8,13 @@
 #include "store/SourceAddress.h"
 #include "store/SourceTable.h"
 #include "store/SyncAccountFile.h"
+#include "sync/NewRowsBySource.h"
 #include "sync/SourcePlan.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 #include <utility>
 
@@ -29,17 +29,13 @@ struct AccountSync::Pass {
     Done done;
     QStringList carried;
     QHash<qint64, HeadlineStore::Target> targets;
-    // Each page's new unread rows, newest page first, told at the end.
-    QList<QList<NewItems::Row>> pages;
-    QHash<QString, int> sourceOrder;
+    // The walk's new unread rows, told at the end.
+    NewRowsBySource rows;
     // The sources here as compared, and those of them that stay local.
     QList<SourceTable::Source> here;
     LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
-    // The rows being told at the end, in order, and how far.
-    std::vector<NewItems::Row> telling;
-    std::size_t told = 0;
     bool ending = false;
     bool gone() const { return alive.cancelled(); }
 };
@@ -188,10 +184,12 @@ void AccountSync::applyHere(Pass &pass, const SourcePlan &plan, const QList<Sour
     // Read again: the sources added just now are carried by this pass already.
     const QList<SourceTable::Source> now = plan.addHere.isEmpty() ? here : sources.all();
     QHash<QString, const SourceTable::Source *> byAddress;
+    QHash<QString, int> order;
     for (const SourceTable::Source &source : now) {
         byAddress.insert(source.address, &source);
-        pass.sourceOrder.insert(source.id, int(pass.sourceOrder.size()));
+        order.insert(source.id, int(order.size()));
     }
+    pass.rows.setOrder(order);
     for (const SourcePlan::Pairing &pairing : carried) {
         const SourceTable::Source *source = byAddress.value(pairing.address);
         if (source && source->updating()) {
@@ -293,7 +291,7 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
     };
     const CancelToken sync = m_alive;
     worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
-        pass->pages.append(std::move(stored.rows));
+        pass->rows.addPage(std::move(stored.rows));
         if (pass->gone())
             return;
         if (stored.locked || stored.failed)
@@ -338,44 +336,27 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
         qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
         pass->carried.clear();
     }
-    orderRows(*pass);
     tellRows(pass, failure);
 }
 
-// What the walk stored goes to NewItems as a pass lists fetched items: source
-// by source in the pass's order, each source's oldest first.
-void AccountSync::orderRows(Pass &pass)
-{
-    // One bucket a source, filled oldest page first: linear, however many.
-    std::vector<std::vector<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
-    for (auto page = pass.pages.rbegin(); page != pass.pages.rend(); ++page) {
-        for (NewItems::Row &row : *page) {
-            const int order = pass.sourceOrder.value(row[NewItems::SourceId], int(bySource.size()) - 1);
-            bySource[std::size_t(order)].push_back(std::move(row));
-        }
-    }
-    pass.pages.clear();
-    for (std::vector<NewItems::Row> &rows : bySource)
-        std::move(rows.begin(), rows.end(), std::back_inserter(pass.telling));
-}
-
-// A first sync brings tens of thousands: a slice a turn of the event loop.
+// What the walk stored goes to NewItems as a pass lists fetched items, a
+// slice a turn: a first sync brings tens of thousands.
 void AccountSync::tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
 {
-    const std::size_t slice = std::min(pass->telling.size(), pass->told + std::size_t(kRowsToldPerTurn));
-    for (; pass->told < slice; ++pass->told) {
+    const NewItems::Row *row = nullptr;
+    for (int told = 0; told < kRowsToldPerTurn && (row = pass->rows.next()); ++told) {
         // A full table takes no more; the items are stored all the same.
-        if (!m_services.newItems->append(pass->telling[pass->told])) {
-            pass->told = pass->telling.size();
+        if (!m_services.newItems->append(*row)) {
+            row = nullptr;
             break;
         }
         ++pass->found;
     }
-    if (pass->told < pass->telling.size() && !pass->gone()) {
+    if (row && !pass->gone()) {
         QTimer::singleShot(0, this, [this, pass, failure] { tellRows(pass, failure); });
         return;
     }
-    pass->telling = {};
+    pass->rows = {};
     Q_EMIT passSynced(failure);
     const Done done = std::exchange(pass->done, nullptr);
     if (!pass->gone())

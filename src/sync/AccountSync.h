@@ -101,7 +101,6 @@ private:
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
     void refreshReadMarks(const std::shared_ptr<Pass> &pass);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
-    void orderRows(Pass &pass);
     void tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
     void sendMarks();
 
