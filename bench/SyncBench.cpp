@@ -27,6 +27,7 @@
 #include "sync/TtRssService.h"
 #include "views/LatestNewsPopup.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -177,9 +178,16 @@ struct Synced {
     std::unique_ptr<bench::SyncingReader> reader;
 };
 
+// Gone before the application, as the server is.
 Synced &lastSynced()
 {
-    static Synced synced;
+    static Synced synced = [] {
+        qAddPostRoutine([] {
+            lastSynced().reader.reset();
+            lastSynced().db.reset();
+        });
+        return Synced{};
+    }();
     return synced;
 }
 
