@@ -36,6 +36,8 @@ struct AccountSync::Pass {
     LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
+    // The walk's first page was a full one: the account's newest, read state and all.
+    bool newestWalked = false;
     bool ending = false;
     bool gone() const { return alive.cancelled(); }
 };
@@ -290,8 +292,10 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
         return HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).store(page, targets, next);
     };
     const CancelToken sync = m_alive;
-    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
+    const bool newest = at.skip == 0 && page.size() >= kPageSize;
+    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, newest, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
         pass->rows.addPage(std::move(stored.rows));
+        pass->newestWalked = pass->newestWalked || newest;
         if (pass->gone())
             return;
         if (stored.locked || stored.failed)
@@ -304,8 +308,11 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
 }
 
 // Items read elsewhere since they came here: the newest headlines' read state.
+// A walk whose first page was full brought the newest page already.
 void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
 {
+    if (pass->newestWalked)
+        return end(pass, {});
     const CancelToken sync = m_alive;
     m_services.service->headlinesSince(0, 0, kPageSize, [this, sync, pass](const QList<Headline> &page, bool, const SyncFailure &why) {
         if (sync.cancelled() || pass->gone())

@@ -31,7 +31,8 @@ struct SourcePlan;
 // into the items table and NewItems (HeadlineStore, on the feed worker). The
 // ticked sources the server carries are then not fetched by the pass. Items
 // read elsewhere are marked viewed here when they are among the newest page
-// of the account's headlines.
+// of the account's headlines (asked for after the walk, unless its first page
+// was a full one: that was the newest page).
 //
 // - No account file, nothing happens: no sync.db is made, nothing is asked.
 // - The password is read from the credential store when a login is due; only

@@ -422,6 +422,27 @@ TEST_F(AccountSyncTest, AnItemReadThereIsViewedHereAfterTheNextPassAndUnreadAgai
     EXPECT_EQ(viewed(), QStringLiteral("别处第2条：「要闻」𠮷"));
 }
 
+TEST_F(AccountSyncTest, AWalkWhoseFirstPageIsFullBroughtTheNewestReadStateAndAsksNoMore)
+{
+    const qint64 feed = server().addQuietFeed(QStringLiteral("整页"));
+    server().insertEntries(feed, chineseTitles(QStringLiteral("旧"), 3));
+    pass();
+    int pages = 0;
+    poster.beforePost = [&](const QByteArray &json) { pages += json.contains("getHeadlines"); };
+    // A page and a half new, one of them read there: two pages, the first the newest.
+    const QList<qint64> ids = server().insertEntries(feed, chineseTitles(QStringLiteral("新"), 300));
+    markReadThere({ids.last()});
+    EXPECT_EQ(pass(), 299);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(db.joined(QStringLiteral("SELECT bt FROM newrss WHERE kk = 1")), QStringLiteral("新第300条：「要闻」𠮷"));
+    // A few new: their page, then the newest page for what was read elsewhere.
+    pages = 0;
+    server().insertEntries(feed, chineseTitles(QStringLiteral("又"), 3));
+    EXPECT_EQ(pass(), 3);
+    EXPECT_EQ(pages, 2);
+    poster.beforePost = nullptr;
+}
+
 TEST_F(AccountSyncTest, AReadMarkGoesAtOnceOrWaitsInTheQueueThroughARestart)
 {
     const qint64 feed = server().addQuietFeed(QStringLiteral("已读"));
