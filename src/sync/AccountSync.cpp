@@ -39,6 +39,7 @@ struct AccountSync::Pass {
     // The walk's first page was a full one: the account's newest, read state and all.
     bool newestWalked = false;
     bool ending = false;
+    bool full = false;   // NewItems took no more
     bool gone() const { return alive.cancelled(); }
 };
 
@@ -352,10 +353,11 @@ void AccountSync::tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure 
 {
     const NewItems::Row *row = nullptr;
     for (int told = 0; told < kRowsToldPerTurn && (row = pass->rows.next()); ++told) {
-        // A full table takes no more; the items are stored all the same.
-        if (!m_services.newItems->append(*row)) {
-            row = nullptr;
-            break;
+        // A full table takes no more; the items are stored all the same, the
+        // rows left are only let go of, as many a turn.
+        if (pass->full || !m_services.newItems->append(*row)) {
+            pass->full = true;
+            continue;
         }
         ++pass->found;
     }

@@ -30,16 +30,19 @@ void NewRowsBySource::addPage(QList<NewItems::Row> rows)
 const NewItems::Row *NewRowsBySource::next()
 {
     while (m_source < m_bySource.size()) {
-        const std::vector<Chunk> &chunks = m_bySource[m_source];
+        std::vector<Chunk> &chunks = m_bySource[m_source];
         if (m_chunk >= chunks.size()) {
+            std::vector<Chunk>().swap(chunks);
             ++m_source;
             m_chunk = 0;
             m_row = 0;
             continue;
         }
         // The oldest page came last.
-        const QList<NewItems::Row> &rows = chunks[chunks.size() - 1 - m_chunk].rows;
+        QList<NewItems::Row> &rows = chunks[chunks.size() - 1 - m_chunk].rows;
         if (m_row >= rows.size()) {
+            // Freed as it is passed: a hundred thousand at once would hold the loop.
+            rows = {};
             ++m_chunk;
             m_row = 0;
             continue;

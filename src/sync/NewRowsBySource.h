@@ -22,7 +22,8 @@ public:
     void setOrder(const QHash<QString, int> &order);
     void addPage(QList<NewItems::Row> rows);
 
-    // The next row in order, or null when all were handed out.
+    // The next row in order, or null when all were handed out; valid until
+    // the next call. The rows passed are freed as it goes.
     const NewItems::Row *next();
 
 private:
