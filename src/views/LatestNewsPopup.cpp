@@ -92,13 +92,11 @@ void LatestNewsPopup::Load()
     if (const NewItems *items = m_services.newItems) {
         // The rows as they stand now; a first sync lists tens of thousands,
         // made and added a slice a turn.
-        QList<QStringList> rows;
-        rows.reserve(items->count());
-        for (int row = 1; row <= items->count(); ++row) {
-            rows.append({items->cell(NewItems::Title, row), items->cell(NewItems::SourceName, row),
-                         items->cell(NewItems::Link, row)});
-        }
-        ListRows::append(m_list, int(rows.size()), [rows](int index) { return new QTreeWidgetItem(rows[index]); });
+        QStringList cells;
+        cells.reserve(3 * items->count());
+        for (int row = 1; row <= items->count(); ++row)
+            cells << items->cell(NewItems::Title, row) << items->cell(NewItems::SourceName, row) << items->cell(NewItems::Link, row);
+        ListRows::append(m_list, items->count(), [cells](int index) { return new QTreeWidgetItem(cells.mid(3 * index, 3)); });
     }
     m_loaded = true;
 }
