@@ -1,164 +1,59 @@
-// Handing over every headline waiting on a private Tiny Tiny RSS (TtRssServer)
-// seeded with 1,000 feeds of 100 entries: 100,000 headlines, in pages of 200.
+// Syncing with a private Tiny Tiny RSS (SeededTtRss) seeded with 1,000 feeds
+// of 100 entries: 100,000 headlines, in pages of 200.
 //
-// BM_SyncFloorPlainClient is the floor: a plain client (QNetworkAccessManager,
-// one post after the other on one connection) logging in and walking every
-// page of getHeadlines; the time is the server's to hand them over.
+// BM_SyncFloorPlainClient is the floor: a plain client (PlainApiClient)
+// logging in and walking every page of getHeadlines, with the reader's
+// requests and the same JSON work; the time is the server's to hand them over.
 // BM_SyncServiceWalk walks the same pages through the reader's TtRssService.
-// BM_FirstSync (runFirstSync) is the first sync of an empty store from the
-// same server, against that floor. Each gives `headlines` and `headlines_per_s`.
+// BM_FirstSync is the reader's first sync of an empty rss.mdb on disk: an
+// update pass with the account set (SyncingReader), which adds the 1,000
+// sources and stores every headline. Its `gap_ms` is the longest the GUI
+// thread's event loop was held meanwhile, seen by GapProbe, against the idle
+// window's (BM_GapIdleWindow); its `popup_gap_ms` the longest while the popup
+// then opens on what the sync listed, fills and closes, as the user opens it.
+// BM_OrdinaryPass is the next passes of that
+// reader, each with 1,000 headlines new on the server; its floor `floor_ms`
+// is the plain client, logged in, walking those same headlines in the same run.
 #include "BenchDatabase.h"
 #include "BenchSize.h"
+#include "GapProbe.h"
+#include "PlainApiClient.h"
+#include "SeededTtRss.h"
+#include "SyncingReader.h"
 
 #include "platform/NetworkFetcher.h"
-#include "support/TtRssServer.h"
+#include "sync/AccountSync.h"
 #include "sync/SyncService.h"
 #include "sync/TtRssService.h"
+#include "views/LatestNewsPopup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QSet>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QSet>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 using namespace hyt;
+using bench::SeededTtRss;
 
 namespace {
 
-const int kFeeds = bench::sized(1000, 20);
-const int kEntriesPerFeed = bench::sized(100, 50);
-constexpr int kPage = TtRssService::kPageCap;
-constexpr int kCallLimitMs = 120000;
+constexpr int kPage = AccountSync::kPageSize;
+constexpr int kPassLimitMs = 30 * 60 * 1000;
+const int kNewHeadlines = bench::sized(1000, 100);
+constexpr int kNewHeadlinesFeeds = 10;
 
-// One server for every case, started and seeded at the first one's need and
-// stopped before the application goes.
-struct SeededServer {
-    std::unique_ptr<test::TtRssServer> server;
-    QString error;
-    int headlines = 0;
-};
-
-SeededServer &seeded()
+SeededTtRss &seeded()
 {
-    static SeededServer one = [] {
-        SeededServer made;
-        try {
-            made.server = std::make_unique<test::TtRssServer>();
-            QElapsedTimer clock;
-            clock.start();
-            made.server->seedQuietFeeds(kFeeds, kEntriesPerFeed);
-            made.headlines = made.server->sql(QStringLiteral("SELECT count(*) FROM ttrss_user_entries WHERE owner_uid = 1")).toInt();
-            std::fprintf(stderr, "Tiny Tiny RSS started in %lld ms, seeded with %d headlines in %lld ms\n",
-                         qint64(made.server->startMilliseconds()), made.headlines, qint64(clock.elapsed()));
-        } catch (const std::exception &e) {
-            made.error = QString::fromUtf8(e.what());
-        }
-        qAddPostRoutine([] { seeded().server.reset(); });
-        return made;
-    }();
-    return one;
-}
-
-SyncAccount account()
-{
-    return {seeded().server->address(), QString::fromLatin1(test::TtRssServer::kUser)};
-}
-
-QString password()
-{
-    return QString::fromLatin1(test::TtRssServer::kPassword);
-}
-
-// Turns the event loop until `done` holds or the call's time is up.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    // Wakes the wait now and then to look at the clock.
-    QTimer wake;
-    wake.start(100);
-    while (!done() && limit.elapsed() < kCallLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-// The API as a client with nothing of the reader's: a post, its envelope's content.
-class PlainApiClient {
-public:
-    PlainApiClient() { m_network.setProxy(QNetworkProxy::NoProxy); }
-
-    std::optional<QJsonValue> call(QJsonObject body)
-    {
-        if (!m_sid.isEmpty())
-            body.insert(QStringLiteral("sid"), m_sid);
-        QNetworkRequest request(TtRssService::apiAddress(seeded().server->address()));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        waitFor([reply] { return reply->isFinished(); });
-        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
-        const bool answered = reply->isFinished() && reply->error() == QNetworkReply::NoError;
-        // Finished and outside its signals: gone now, not at an event loop this wait never returns to.
-        delete reply;
-        if (!answered || envelope.value(QStringLiteral("status")).toInt(-1) != 0)
-            return std::nullopt;
-        return envelope.value(QStringLiteral("content"));
-    }
-
-    std::optional<QJsonArray> headlines(int skip)
-    {
-        const auto content = call({{QStringLiteral("op"), QStringLiteral("getHeadlines")},
-                                   {QStringLiteral("feed_id"), -4},
-                                   {QStringLiteral("view_mode"), QStringLiteral("all_articles")},
-                                   {QStringLiteral("since_id"), 0},
-                                   {QStringLiteral("skip"), skip},
-                                   {QStringLiteral("limit"), kPage},
-                                   {QStringLiteral("show_content"), false},
-                                   {QStringLiteral("show_excerpt"), false}});
-        if (!content || !content->isArray())
-            return std::nullopt;
-        return content->toArray();
-    }
-
-    bool logIn()
-    {
-        const auto content = call({{QStringLiteral("op"), QStringLiteral("login")},
-                                   {QStringLiteral("user"), QString::fromLatin1(test::TtRssServer::kUser)},
-                                   {QStringLiteral("password"), password()}});
-        m_sid = content ? content->toObject().value(QStringLiteral("session_id")).toString() : QString();
-        return !m_sid.isEmpty();
-    }
-
-private:
-    QNetworkAccessManager m_network;
-    QString m_sid;
-};
-
-// Checks the walk and reports it.
-void report(benchmark::State &state, const QSet<qint64> &ids, int seen, int pages, qint64 ns)
-{
-    if (seen != seeded().headlines || ids.size() != seen)
-        state.SkipWithError(QStringLiteral("%1 headlines handed over (%2 distinct) of %3")
-                                .arg(seen)
-                                .arg(ids.size())
-                                .arg(seeded().headlines)
-                                .toUtf8()
-                                .constData());
-    state.counters["headlines"] = seen;
-    state.counters["pages"] = pages;
-    state.counters["headlines_per_s"] = ns > 0 ? double(seen) * 1e9 / double(ns) : 0;
+    return SeededTtRss::get();
 }
 
 // The server started, and one login and page asked of it, so that no case
@@ -170,138 +65,284 @@ bool serverReady(benchmark::State &state)
         return false;
     }
     static const bool warm = [] {
-        PlainApiClient client;
-        return client.logIn() && client.headlines(0);
+        bench::PlainApiClient client(seeded().account());
+        return client.logIn(SeededTtRss::password()) && client.headlines(0, 0, kPage);
     }();
     if (!warm)
         state.SkipWithError("the server does not answer");
     return warm;
 }
 
+struct Walked {
+    QSet<qint64> ids;
+    int seen = 0;
+    int pages = 0;
+    bool failed = false;
+};
+
+// Every page of the headlines above `sinceId`, as the reader walks them.
+Walked walkPlain(bench::PlainApiClient &client, qint64 sinceId)
+{
+    Walked walked;
+    for (qsizetype got = kPage; got == kPage; ++walked.pages) {
+        const std::optional<QList<Headline>> page = client.headlines(sinceId, walked.seen, kPage);
+        if (!page) {
+            walked.failed = true;
+            break;
+        }
+        for (const Headline &headline : *page)
+            walked.ids.insert(headline.id);
+        got = page->size();
+        walked.seen += int(got);
+    }
+    return walked;
+}
+
+// Checks the walk and reports it.
+void report(benchmark::State &state, const Walked &walked, qint64 ns)
+{
+    if (walked.failed)
+        state.SkipWithError("a page of headlines failed");
+    else if (walked.seen != seeded().headlines || walked.ids.size() != walked.seen)
+        state.SkipWithError(QStringLiteral("%1 headlines handed over (%2 distinct) of %3")
+                                .arg(walked.seen)
+                                .arg(walked.ids.size())
+                                .arg(seeded().headlines)
+                                .toUtf8()
+                                .constData());
+    state.counters["headlines"] = walked.seen;
+    state.counters["pages"] = walked.pages;
+    state.counters["headlines_per_s"] = ns > 0 ? double(walked.seen) * 1e9 / double(ns) : 0;
+}
+
 void BM_SyncFloorPlainClient(benchmark::State &state)
 {
     if (!serverReady(state))
         return;
-    QSet<qint64> ids;
-    int seen = 0;
-    int pages = 0;
+    Walked walked;
     qint64 ns = 0;
     for (auto _ : state) {
-        ids.clear();
-        seen = pages = 0;
         QElapsedTimer clock;
         clock.start();
-        PlainApiClient client;
-        if (!client.logIn()) {
+        bench::PlainApiClient client(seeded().account());
+        if (!client.logIn(SeededTtRss::password())) {
             state.SkipWithError("the plain client could not log in");
             return;
         }
-        for (qsizetype got = kPage; got == kPage; ++pages) {
-            const std::optional<QJsonArray> page = client.headlines(seen);
-            if (!page) {
-                state.SkipWithError("a page of headlines failed");
-                return;
-            }
-            for (const QJsonValue &headline : *page)
-                ids.insert(headline.toObject().value(QStringLiteral("id")).toInteger());
-            got = page->size();
-            seen += int(got);
-        }
+        walked = walkPlain(client, 0);
         ns = clock.nsecsElapsed();
     }
-    report(state, ids, seen, pages, ns);
+    report(state, walked, ns);
 }
 
 void BM_SyncServiceWalk(benchmark::State &state)
 {
     if (!serverReady(state))
         return;
-    QSet<qint64> ids;
-    int seen = 0;
-    int pages = 0;
+    Walked walked;
     qint64 ns = 0;
     for (auto _ : state) {
-        ids.clear();
-        seen = pages = 0;
+        walked = {};
         QElapsedTimer clock;
         clock.start();
         NetworkFetcher fetcher;
         TtRssService service(fetcher);
         std::optional<SyncFailure> login;
-        service.logIn(account(), password(), [&](const SyncFailure &why) { login = why; });
-        if (!waitFor([&] { return login.has_value(); }) || login->failed()) {
+        service.logIn(seeded().account(), SeededTtRss::password(), [&](const SyncFailure &why) { login = why; });
+        if (!bench::waitFor([&] { return login.has_value(); }) || login->failed()) {
             state.SkipWithError("the service could not log in");
             return;
         }
-        for (bool more = true; more; ++pages) {
+        for (bool more = true; more; ++walked.pages) {
             std::optional<SyncFailure> why;
-            service.headlinesSince(0, seen, kPage, [&](const QList<Headline> &page, bool hasMore, const SyncFailure &failure) {
+            service.headlinesSince(0, walked.seen, kPage, [&](const QList<Headline> &page, bool hasMore, const SyncFailure &failure) {
                 for (const Headline &headline : page)
-                    ids.insert(headline.id);
-                seen += int(page.size());
+                    walked.ids.insert(headline.id);
+                walked.seen += int(page.size());
                 more = hasMore;
                 why = failure;
             });
-            if (!waitFor([&] { return why.has_value(); }) || why->failed()) {
-                state.SkipWithError("a page of headlines failed");
-                return;
+            if (!bench::waitFor([&] { return why.has_value(); }) || why->failed()) {
+                walked.failed = true;
+                break;
             }
         }
         ns = clock.nsecsElapsed();
     }
-    report(state, ids, seen, pages, ns);
+    report(state, walked, ns);
 }
 
-// The first sync of a store: given the seeded server's account and password
-// and the path of a fresh copy of the delivered database, it syncs that store
-// to its end on this thread's event loop and gives how many headlines it
-// stored (negative when it failed).
-using FirstSync = std::function<int(const SyncAccount &account, const QString &password, const QString &databasePath)>;
+// The reader of the last first sync, kept for the ordinary passes after it.
+struct Synced {
+    std::unique_ptr<bench::BenchDatabase> db;
+    std::unique_ptr<bench::SyncingReader> reader;
+};
 
-// Where the sync pass plugs in: return the callable that runs it.
-FirstSync firstSync()
+// Gone before the application, as the server is.
+Synced &lastSynced()
 {
-    return {};
+    static Synced synced = [] {
+        qAddPostRoutine([] {
+            lastSynced().reader.reset();
+            lastSynced().db.reset();
+        });
+        return Synced{};
+    }();
+    return synced;
 }
 
-void runFirstSync(benchmark::State &state, const FirstSync &sync)
+int storedItems(bench::BenchDatabase &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM newrss")).toInt();
+}
+
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The popup opened on what the pass listed, every row in, and closed, under
+// the probe; false when its rows did not come.
+bool openPopup(bench::SyncingReader &reader, bench::GapProbe &probe)
+{
+    LatestNewsPopup::Services services;
+    services.newItems = &reader.program().newItems;
+    services.cycle = &reader.program().cycle;
+    const int rows = reader.program().newItems.count();
+    probe.start();
+    bool filled = false;
+    {
+        LatestNewsPopup popup(services);
+        popup.show();
+        filled = bench::waitFor([&] { return popup.ListView1()->topLevelItemCount() == rows; }, 60000);
+        runLoopFor(100);
+        popup.close();
+        runLoopFor(300);
+    }
+    runLoopFor(100);
+    probe.stop();
+    return filled;
+}
+
+void BM_FirstSync(benchmark::State &state)
 {
     if (!serverReady(state))
         return;
+    bench::GapProbe probe;
+    double longestGap = 0;
+    double popupGap = 0;
     int stored = 0;
     qint64 ns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench::BenchDatabase db;
+        Synced &synced = lastSynced();
+        synced.reader.reset();
+        synced.db = std::make_unique<bench::BenchDatabase>();
+        synced.reader = std::make_unique<bench::SyncingReader>(synced.db->path(), seeded().account(), SeededTtRss::password());
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        stored = sync(account(), password(), db.path());
+        probe.start();
+        const bool synced_ = synced.reader->pass(kPassLimitMs);
+        probe.stop();
         ns += clock.nsecsElapsed();
-        if (stored != seeded().headlines) {
-            state.SkipWithError(QStringLiteral("the first sync stored %1 of %2 headlines").arg(stored).arg(seeded().headlines).toUtf8().constData());
+        longestGap = std::max(longestGap, probe.longestMs());
+        stored = storedItems(*synced.db);
+        if (!synced_ || stored != seeded().headlines) {
+            state.SkipWithError(QStringLiteral("the first sync stored %1 of %2 headlines (%3)")
+                                    .arg(stored)
+                                    .arg(seeded().headlines)
+                                    .arg(synced.reader->sync().lastFailure().detail)
+                                    .toUtf8()
+                                    .constData());
             return;
         }
+        state.PauseTiming();
+        if (!openPopup(*synced.reader, probe)) {
+            state.SkipWithError("the popup did not list the new items");
+            return;
+        }
+        popupGap = std::max(popupGap, probe.longestMs());
+        state.ResumeTiming();
     }
     state.counters["headlines"] = stored;
-    state.counters["headlines_per_s"] = ns > 0 ? double(stored) * state.iterations() * 1e9 / double(ns) : 0;
+    state.counters["popup_gap_ms"] = popupGap;
+    state.counters["headlines_per_s"] = ns > 0 ? double(stored) * double(state.iterations()) * 1e9 / double(ns) : 0;
+    state.counters["gap_ms"] = longestGap;
+    state.counters["held_ms"] = std::max(0.0, longestGap - bench::GapProbe::kIntervalMs);
+}
+
+// `count` headlines new on the server, dealt out over a few of its feeds.
+bool addNewHeadlines(int count, int round)
+{
+    test::TtRssServer &server = *seeded().server;
+    const QStringList feeds = server.sql(QStringLiteral("SELECT id FROM ttrss_feeds WHERE owner_uid = 1 ORDER BY id LIMIT %1")
+                                             .arg(kNewHeadlinesFeeds))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (feeds.isEmpty())
+        return false;
+    for (qsizetype f = 0; f < feeds.size(); ++f) {
+        QStringList titles;
+        for (int i = int(f); i < count; i += int(feeds.size()))
+            titles << QStringLiteral("第%1轮第%2条：新华社快讯 今日要闻").arg(round).arg(i);
+        if (server.insertEntries(feeds[f].toLongLong(), titles).size() != titles.size())
+            return false;
+    }
+    return true;
+}
+
+void BM_OrdinaryPass(benchmark::State &state)
+{
+    static int round = 0;
+    Synced &synced = lastSynced();
+    if (!serverReady(state))
+        return;
+    if (!synced.reader) {
+        state.SkipWithError("no first sync ran before");
+        return;
+    }
+    bench::PlainApiClient floorClient(seeded().account());
+    if (!floorClient.logIn(SeededTtRss::password())) {
+        state.SkipWithError("the plain client could not log in");
+        return;
+    }
+    double floorMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 since = seeded().highestHeadlineId();
+        const int before = storedItems(*synced.db);
+        if (!addNewHeadlines(kNewHeadlines, ++round)) {
+            state.SkipWithError("the new headlines could not be added");
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const Walked floor = walkPlain(floorClient, since);
+        floorMs += double(clock.nsecsElapsed()) / 1e6;
+        if (floor.failed || floor.seen != kNewHeadlines) {
+            state.SkipWithError(QStringLiteral("the plain client got %1 of %2 new headlines").arg(floor.seen).arg(kNewHeadlines).toUtf8().constData());
+            return;
+        }
+        state.ResumeTiming();
+        const bool passed = synced.reader->pass(kPassLimitMs);
+        state.PauseTiming();
+        const int stored = storedItems(*synced.db) - before;
+        if (!passed || stored != kNewHeadlines) {
+            state.SkipWithError(QStringLiteral("the pass stored %1 of %2 new headlines").arg(stored).arg(kNewHeadlines).toUtf8().constData());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["floor_ms"] = floorMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["headlines"] = kNewHeadlines;
 }
 
 } // namespace
 
 BENCHMARK(BM_SyncFloorPlainClient)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SyncServiceWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-// After the floor, which it is held against.
-namespace {
-const bool g_firstSyncRegistered = [] {
-    if (FirstSync sync = firstSync()) {
-        benchmark::RegisterBenchmark("BM_FirstSync", [sync](benchmark::State &state) { runFirstSync(state, sync); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->UseRealTime();
-    }
-    return true;
-}();
-
-} // namespace
+// After the floor, which it is held against; the ordinary passes follow the last one.
+BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OrdinaryPass)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(3, 1))->UseRealTime();

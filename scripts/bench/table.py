@@ -53,10 +53,18 @@ RULES = [
         ("hand-over ms (the floor)", "real_time", None),
         ("headlines/s", "headlines_per_s", None),
     ]),
-    ("bench_sync", r"BM_(SyncServiceWalk|FirstSync)", [
+    ("bench_sync", r"BM_SyncServiceWalk", [
         ("ms", "real_time", ("case", r"BM_SyncFloorPlainClient", "real_time")),
         ("headlines/s", "headlines_per_s", ("case", r"BM_SyncFloorPlainClient", "headlines_per_s")),
     ]),
+    ("bench_sync", r"BM_FirstSync", [
+        ("ms", "real_time", ("case", r"BM_SyncFloorPlainClient", "real_time")),
+        ("headlines/s", "headlines_per_s", ("case", r"BM_SyncFloorPlainClient", "headlines_per_s")),
+        ("longest gap ms", "gap_ms", ("case", r"BM_GapIdleWindow", "gap_ms")),
+        ("popup's longest gap ms", "popup_gap_ms", ("case", r"BM_GapIdleWindow", "gap_ms")),
+    ]),
+    ("bench_sync", r"BM_OrdinaryPass", [("pass wall ms", "real_time", ("field", "floor_ms"))]),
+    ("bench_sync", r"BM_GapIdleWindow", [("longest gap ms (the floor)", "gap_ms", None)]),
     ("bench_unchanged_pass", r"BM_UnchangedPass", [
         ("bytes per pass", "bytes_per_pass", None),
         ("first pass bytes", "first_pass_bytes", None),

@@ -8,6 +8,7 @@
 #include "store/SourceAddress.h"
 #include "store/SourceTable.h"
 #include "store/SyncAccountFile.h"
+#include "sync/NewRowsBySource.h"
 #include "sync/SourcePlan.h"
 
 #include <QLoggingCategory>
@@ -28,14 +29,17 @@ struct AccountSync::Pass {
     Done done;
     QStringList carried;
     QHash<qint64, HeadlineStore::Target> targets;
-    // Each page's new unread rows, newest page first, told at the end.
-    QList<QList<NewItems::Row>> pages;
-    QHash<QString, int> sourceOrder;
+    // The walk's new unread rows, told at the end.
+    NewRowsBySource rows;
     // The sources here as compared, and those of them that stay local.
     QList<SourceTable::Source> here;
     LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
+    // The walk's first page was a full one: the account's newest, read state and all.
+    bool newestWalked = false;
+    bool ending = false;
+    bool full = false;   // NewItems took no more
     bool gone() const { return alive.cancelled(); }
 };
 
@@ -183,10 +187,12 @@ void AccountSync::applyHere(Pass &pass, const SourcePlan &plan, const QList<Sour
     // Read again: the sources added just now are carried by this pass already.
     const QList<SourceTable::Source> now = plan.addHere.isEmpty() ? here : sources.all();
     QHash<QString, const SourceTable::Source *> byAddress;
+    QHash<QString, int> order;
     for (const SourceTable::Source &source : now) {
         byAddress.insert(source.address, &source);
-        pass.sourceOrder.insert(source.id, int(pass.sourceOrder.size()));
+        order.insert(source.id, int(order.size()));
     }
+    pass.rows.setOrder(order);
     for (const SourcePlan::Pairing &pairing : carried) {
         const SourceTable::Source *source = byAddress.value(pairing.address);
         if (source && source->updating()) {
@@ -287,8 +293,10 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
         return HeadlineStore(worker.view(itemsPath, ItemTable::table()), state).store(page, targets, next);
     };
     const CancelToken sync = m_alive;
-    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
-        pass->pages.append(std::move(stored.rows));
+    const bool newest = at.skip == 0 && page.size() >= kPageSize;
+    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, newest, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
+        pass->rows.addPage(std::move(stored.rows));
+        pass->newestWalked = pass->newestWalked || newest;
         if (pass->gone())
             return;
         if (stored.locked || stored.failed)
@@ -301,8 +309,11 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
 }
 
 // Items read elsewhere since they came here: the newest headlines' read state.
+// A walk whose first page was full brought the newest page already.
 void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
 {
+    if (pass->newestWalked)
+        return end(pass, {});
     const CancelToken sync = m_alive;
     m_services.service->headlinesSince(0, 0, kPageSize, [this, sync, pass](const QList<Headline> &page, bool, const SyncFailure &why) {
         if (sync.cancelled() || pass->gone())
@@ -321,9 +332,10 @@ void AccountSync::refreshReadMarks(const std::shared_ptr<Pass> &pass)
 
 void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
 {
-    // Ended already (by a reload).
-    if (!pass->done)
+    // Ended already (by a reload), or telling its rows.
+    if (!pass->done || pass->ending)
         return;
+    pass->ending = true;
     m_lastFailure = failure;
     m_lastLocal = pass->local;
     if (failure.kind == SyncFailure::Kind::WrongLogin || failure.kind == SyncFailure::Kind::ApiDisabled)
@@ -332,34 +344,32 @@ void AccountSync::end(const std::shared_ptr<Pass> &pass, const SyncFailure &fail
         qCWarning(hytSync) << "sync failed:" << int(failure.kind) << failure.detail;
         pass->carried.clear();
     }
-    tellRows(*pass);
+    tellRows(pass, failure);
+}
+
+// What the walk stored goes to NewItems as a pass lists fetched items, a
+// slice a turn: a first sync brings tens of thousands.
+void AccountSync::tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure)
+{
+    const NewItems::Row *row = nullptr;
+    for (int told = 0; told < kRowsToldPerTurn && (row = pass->rows.next()); ++told) {
+        // A full table takes no more; the items are stored all the same, the
+        // rows left are only let go of, as many a turn.
+        if (pass->full || !m_services.newItems->append(*row)) {
+            pass->full = true;
+            continue;
+        }
+        ++pass->found;
+    }
+    if (row && !pass->gone()) {
+        QTimer::singleShot(0, this, [this, pass, failure] { tellRows(pass, failure); });
+        return;
+    }
+    pass->rows = {};
     Q_EMIT passSynced(failure);
     const Done done = std::exchange(pass->done, nullptr);
     if (!pass->gone())
         done({pass->carried, pass->found});
-}
-
-// What the walk stored goes to NewItems as a pass lists fetched items: source
-// by source in the pass's order, each source's oldest first.
-void AccountSync::tellRows(Pass &pass)
-{
-    // One bucket a source, filled oldest page first: linear, however many.
-    std::vector<QList<NewItems::Row>> bySource(pass.sourceOrder.size() + 1);
-    for (auto page = pass.pages.crbegin(); page != pass.pages.crend(); ++page) {
-        for (const NewItems::Row &row : *page) {
-            const int order = pass.sourceOrder.value(row[NewItems::SourceId], int(bySource.size()) - 1);
-            bySource[std::size_t(order)].append(row);
-        }
-    }
-    pass.pages.clear();
-    for (const QList<NewItems::Row> &rows : bySource) {
-        for (const NewItems::Row &row : rows) {
-            // A full table takes no more; the items are stored all the same.
-            if (!m_services.newItems->append(row))
-                return;
-            ++pass.found;
-        }
-    }
 }
 
 void AccountSync::itemViewed(const QString &link)

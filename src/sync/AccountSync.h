@@ -31,7 +31,8 @@ struct SourcePlan;
 // into the items table and NewItems (HeadlineStore, on the feed worker). The
 // ticked sources the server carries are then not fetched by the pass. Items
 // read elsewhere are marked viewed here when they are among the newest page
-// of the account's headlines.
+// of the account's headlines (asked for after the walk, unless its first page
+// was a full one: that was the newest page).
 //
 // - No account file, nothing happens: no sync.db is made, nothing is asked.
 // - The password is read from the credential store when a login is due; only
@@ -41,6 +42,8 @@ struct SourcePlan;
 // - Any failure (no password, login refused, the server unreachable or
 //   answering badly, mid-walk too) leaves every source to the fetch: nothing
 //   is carried. A walk cut off goes on where it stopped at the next pass.
+// - The pass's new rows go to NewItems kRowsToldPerTurn a turn of the event
+//   loop, so that tens of thousands never hold it; the pass ends after the last.
 // - A read mark made here is queued in the sync state before itemViewed()
 //   returns, and leaves the queue only once the server took it: at once when
 //   logged in, else at the next pass.
@@ -48,6 +51,8 @@ class AccountSync : public QObject, public PassSupplier {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
+    // The new rows a pass appends to NewItems in one turn of the event loop.
+    static constexpr int kRowsToldPerTurn = 1000;
 
     struct Services {
         SyncService *service = nullptr;
@@ -97,7 +102,7 @@ private:
     void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
     void refreshReadMarks(const std::shared_ptr<Pass> &pass);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
-    void tellRows(Pass &pass);
+    void tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
     void sendMarks();
 
     Services m_services;

@@ -45,6 +45,7 @@ SyncState::Batch::~Batch()
 
 SyncState::~SyncState()
 {
+    m_statements.clear();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -69,8 +70,10 @@ bool SyncState::open()
     // The write-ahead log with full sync: a commit is on disk when it returns.
     m_open = pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"))
         && createTables();
-    if (!m_open)
+    if (!m_open) {
+        m_statements.clear();
         db.close();
+    }
     return m_open;
 }
 
@@ -103,8 +106,20 @@ bool SyncState::write(const QString &sql, std::initializer_list<QVariant> values
 {
     if (!m_open)
         return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(query, sql, values);
+    // Prepared once a connection: the first sync notes a thousand sources in one turn.
+    auto statement = m_statements.find(sql);
+    if (statement == m_statements.end()) {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        if (!query.prepare(sql))
+            return false;
+        statement = m_statements.insert(sql, query);
+    }
+    int position = 0;
+    for (const QVariant &value : values)
+        statement->bindValue(position++, value);
+    const bool done = statement->exec();
+    statement->finish();
+    return done;
 }
 
 std::optional<QSqlQuery> SyncState::firstRow(const QString &sql, std::initializer_list<QVariant> values) const

@@ -2,6 +2,7 @@
 
 #include "sync/SyncService.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QVariant>
@@ -121,6 +122,8 @@ private:
     QString m_path;
     QString m_connection;
     bool m_open = false;
+    // write()'s statements, by their text.
+    QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace hyt

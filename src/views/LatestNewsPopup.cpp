@@ -3,6 +3,7 @@
 #include "feeds/NewItems.h"
 #include "feeds/UpdateCycle.h"
 #include "widgets/ListColumns.h"
+#include "widgets/ListRows.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowConventions.h"
 #include "skin/Skin.h"
@@ -85,16 +86,17 @@ void LatestNewsPopup::Load()
     if (m_services.cycle)
         m_services.cycle->popupOpened();
 
-    m_list->clear();
+    ListRows::clear(m_list);
     ListColumns::apply(m_list, {{u"最新资讯", 4500}, {u"rss源", 1200}, {u"链接", 0}});
 
     if (const NewItems *items = m_services.newItems) {
-        for (int row = 1; row <= items->count(); ++row) {
-            auto *item = new QTreeWidgetItem(m_list);
-            item->setText(0, items->cell(NewItems::Title, row));
-            item->setText(1, items->cell(NewItems::SourceName, row));
-            item->setText(kLinkColumn, items->cell(NewItems::Link, row));
-        }
+        // The rows as they stand now; a first sync lists tens of thousands,
+        // made and added a slice a turn.
+        QStringList cells;
+        cells.reserve(3 * items->count());
+        for (int row = 1; row <= items->count(); ++row)
+            cells << items->cell(NewItems::Title, row) << items->cell(NewItems::SourceName, row) << items->cell(NewItems::Link, row);
+        ListRows::append(m_list, items->count(), [cells](int index) { return new QTreeWidgetItem(cells.mid(3 * index, 3)); });
     }
     m_loaded = true;
 }
@@ -107,7 +109,7 @@ void LatestNewsPopup::Unload()
     m_loaded = false;
     if (m_services.cycle)
         m_services.cycle->popupClosed();
-    m_list->clear();
+    ListRows::clear(m_list);
 }
 
 void LatestNewsPopup::openRow(QTreeWidgetItem *item)

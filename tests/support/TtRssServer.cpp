@@ -33,6 +33,10 @@ const QString kPhp = QStringLiteral("/usr/bin/php");
 // PostgreSQL and tt-rss's update job refuse to run as root: as root they run as these.
 const QString kDatabaseUser = QStringLiteral("postgres");
 const QString kWebUser = QStringLiteral("www-data");
+// An entry's label cache as tt-rss writes it the first time it shows the
+// entry: left empty, the first walk of every headline pays an update apiece
+// (three times a later walk's page), whoever walks first.
+const QString kNoLabels = QStringLiteral(R"({"no-labels":1})");
 
 [[noreturn]] void fail(const QString &why)
 {
@@ -234,7 +238,7 @@ define('DIGEST_SUBJECT', 'digest');
 define('CHECK_FOR_UPDATES', false);
 define('ENABLE_GZIP_OUTPUT', false);
 define('PLUGINS', 'auth_internal, note');
-define('LOG_DESTINATION', 'sql');
+define('LOG_DESTINATION', '');
 define('CONFIG_VERSION', 26);
 define('_HTTP_PROXY', '127.0.0.1:%5');
 )")
@@ -252,11 +256,11 @@ void TtRssServer::startWeb()
     // A copy, not links: the program finds its config.php beside its own files.
     run(QStringLiteral("cp"), {QStringLiteral("-rL"), kProgram, path(QStringLiteral("www"))});
     QDir dir(m_dir.path());
-    for (const char *folder : {"lock", "cache/images", "cache/upload", "cache/export"})
+    for (const char *folder : {"lock", "log", "cache/images", "cache/upload", "cache/export"})
         dir.mkpath(QString::fromLatin1(folder));
     m_webPort = freePort();
     writeConfig();
-    giveTo(kWebUser, {path(QStringLiteral("www")), path(QStringLiteral("lock")), path(QStringLiteral("cache"))});
+    giveTo(kWebUser, {path(QStringLiteral("www")), path(QStringLiteral("lock")), path(QStringLiteral("log")), path(QStringLiteral("cache"))});
     restartWeb();
 }
 
@@ -268,7 +272,11 @@ void TtRssServer::stopWeb()
 void TtRssServer::restartWeb()
 {
     stop(m_php);
-    m_php = startAs(kPhp, {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_webPort), QStringLiteral("-t"), path(QStringLiteral("www"))},
+    // tt-rss's warnings (hundreds a page of headlines under PHP 8) go to PHP's
+    // own error log, a file of their own, as a web server's error log takes
+    // them: logged into its database they cost every page an insert apiece.
+    m_php = startAs(kPhp, {QStringLiteral("-d"), QStringLiteral("error_log=") + path(QStringLiteral("log/php-errors.log")),
+                           QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_webPort), QStringLiteral("-t"), path(QStringLiteral("www"))},
                     kWebUser, path(QStringLiteral("php.log")));
     waitForPort(m_webPort, *m_php, QStringLiteral("PHP's server"), path(QStringLiteral("php.log")));
 }
@@ -315,9 +323,9 @@ QList<qint64> TtRssServer::insertEntries(qint64 feedId, const QStringList &title
         "   SELECT title, 'test-' || n, 'http://feeds.test/item/' || n, TIMESTAMP '2026-01-01' + n * INTERVAL '1 minute', '', '',"
         "     TIMESTAMP '2026-01-01' + n * INTERVAL '1 minute', NOW() FROM titles ORDER BY n RETURNING id)"
         " INSERT INTO ttrss_user_entries (ref_id, uuid, feed_id, owner_uid, tag_cache, label_cache)"
-        " SELECT id, '', CAST(:'feed' AS integer), 1, '', '' FROM entries ORDER BY id RETURNING ref_id"),
+        " SELECT id, '', CAST(:'feed' AS integer), 1, '', :'labels' FROM entries ORDER BY id RETURNING ref_id"),
         {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("titles=") + QString::fromUtf8(list),
-         QStringLiteral("feed=%1").arg(feedId)});
+         QStringLiteral("feed=%1").arg(feedId), QStringLiteral("labels=") + kNoLabels});
     m_entries += int(titles.size());
     QList<qint64> ids;
     for (const QString &row : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -340,10 +348,10 @@ void TtRssServer::seedQuietFeeds(int feeds, int entriesPerFeed)
         "     TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', '', '', TIMESTAMP '2026-01-01' + n * INTERVAL '1 second', NOW()"
         "   FROM numbers ORDER BY n RETURNING id, guid)"
         " INSERT INTO ttrss_user_entries (ref_id, uuid, feed_id, owner_uid, tag_cache, label_cache)"
-        " SELECT entries.id, '', turns.id, 1, '', '' FROM entries"
+        " SELECT entries.id, '', turns.id, 1, '', :'labels' FROM entries"
         "   JOIN numbers ON entries.guid = 'test-' || numbers.n JOIN turns ON turns.turn = numbers.turn"),
         {QStringLiteral("base=%1").arg(m_entries), QStringLiteral("feeds=%1").arg(feeds),
-         QStringLiteral("per=%1").arg(entriesPerFeed)});
+         QStringLiteral("per=%1").arg(entriesPerFeed), QStringLiteral("labels=") + kNoLabels});
     // Vacuumed and analysed, as a server that grew to this size is: the first
     // reads of rows fresh from one statement would otherwise pay for writing
     // their visibility, and the planner would plan for empty tables.

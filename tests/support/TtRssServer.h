@@ -47,7 +47,8 @@ public:
     // One update of every feed due, as the server's own update job does it.
     void updateFeeds() const;
     // A feed of kUser's that the server never fetches, and entries in it
-    // straight in the database: `titles` in order, dated one minute apart.
+    // straight in the database: `titles` in order, dated one minute apart,
+    // their label cache filled as after tt-rss showed them once (no labels).
     // Gives the feed's id.
     qint64 addQuietFeed(const QString &title);
     QList<qint64> insertEntries(qint64 feedId, const QStringList &titles);

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,29 @@ TEST_F(AccountSyncTest, TheFirstSyncStoresEveryHeadlineListsTheUnreadAndFetchesW
     EXPECT_EQ(sync->lastLocalSources(), stayed);
 }
 
+TEST_F(AccountSyncTest, ThousandsOfNewItemsAreListedASliceATurnOfTheEventLoop)
+{
+    const int headlines = 2 * AccountSync::kRowsToldPerTurn + 1;
+    server().insertEntries(server().addQuietFeed(QStringLiteral("快讯")), chineseTitles(QStringLiteral("快讯"), headlines));
+    // What NewItems holds at each turn of the loop.
+    QList<int> seen;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != newItems.count())
+            seen << newItems.count();
+    });
+    everyTurn.start(0);
+
+    EXPECT_EQ(pass(), headlines);
+    everyTurn.stop();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), headlines);
+    for (qsizetype turn = 1; turn < seen.size(); ++turn)
+        EXPECT_LE(seen[turn] - seen[turn - 1], AccountSync::kRowsToldPerTurn) << "turn " << turn;
+    EXPECT_EQ(newItems.cell(NewItems::Title, 1), QStringLiteral("快讯第1条：「要闻」𠮷"));
+    EXPECT_EQ(newItems.cell(NewItems::Title, headlines), QStringLiteral("快讯第%1条：「要闻」𠮷").arg(headlines));
+}
+
 TEST_F(AccountSyncTest, SourcesGoBothWaysAndOnlyAnUntouchedAddedOneFollowsAnUnsubscription)
 {
     test::LoopbackHttpServer::Response rss;
@@ -396,6 +420,27 @@ TEST_F(AccountSyncTest, AnItemReadThereIsViewedHereAfterTheNextPassAndUnreadAgai
     server().sql(QStringLiteral("UPDATE ttrss_user_entries SET unread = true"));
     pass();
     EXPECT_EQ(viewed(), QStringLiteral("别处第2条：「要闻」𠮷"));
+}
+
+TEST_F(AccountSyncTest, AWalkWhoseFirstPageIsFullBroughtTheNewestReadStateAndAsksNoMore)
+{
+    const qint64 feed = server().addQuietFeed(QStringLiteral("整页"));
+    server().insertEntries(feed, chineseTitles(QStringLiteral("旧"), 3));
+    pass();
+    int pages = 0;
+    poster.beforePost = [&](const QByteArray &json) { pages += json.contains("getHeadlines"); };
+    // A page and a half new, one of them read there: two pages, the first the newest.
+    const QList<qint64> ids = server().insertEntries(feed, chineseTitles(QStringLiteral("新"), 300));
+    markReadThere({ids.last()});
+    EXPECT_EQ(pass(), 299);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(db.joined(QStringLiteral("SELECT bt FROM newrss WHERE kk = 1")), QStringLiteral("新第300条：「要闻」𠮷"));
+    // A few new: their page, then the newest page for what was read elsewhere.
+    pages = 0;
+    server().insertEntries(feed, chineseTitles(QStringLiteral("又"), 3));
+    EXPECT_EQ(pass(), 3);
+    EXPECT_EQ(pages, 2);
+    poster.beforePost = nullptr;
 }
 
 TEST_F(AccountSyncTest, AReadMarkGoesAtOnceOrWaitsInTheQueueThroughARestart)

@@ -11,6 +11,7 @@
 #include "support/ShownCaption.h"
 #include "support/Wait.h"
 #include "views/ItemOpener.h"
+#include "widgets/ListRows.h"
 #include "support/SkinProbe.h"
 
 #include <QApplication>
@@ -153,6 +154,20 @@ TEST_F(LatestNewsPopupTest, ShowsTheNewItemsInStoredOrderWithTheirSources)
     EXPECT_EQ(rows(popup()), (QStringList{QStringLiteral("第一条|甲源|http://a.example/1"),
                                           QStringLiteral("第二条|乙源|http://b.example/2"),
                                           QStringLiteral("第三条|甲源|http://a.example/3")}));
+}
+
+TEST_F(LatestNewsPopupTest, ThousandsOfNewItemsComeASliceATurnAllOfThemInOrder)
+{
+    const int count = 2 * ListRows::kAddedPerTurn + 1;
+    for (int i = 1; i <= count; ++i)
+        addItem(QStringLiteral("第%1条").arg(i), QStringLiteral("http://a.example/%1").arg(i), QStringLiteral("甲源"));
+    LatestNewsPopup &p = popup();
+    EXPECT_EQ(p.ListView1()->topLevelItemCount(), ListRows::kAddedAtOnce);
+    ASSERT_TRUE(test::waitUntil([&] { return p.ListView1()->topLevelItemCount() == count; }));
+    const QStringList shown = rows(p);
+    EXPECT_EQ(shown.first(), QStringLiteral("第1条|甲源|http://a.example/1"));
+    EXPECT_EQ(shown[ListRows::kAddedPerTurn], QStringLiteral("第%1条|甲源|http://a.example/%1").arg(ListRows::kAddedPerTurn + 1));
+    EXPECT_EQ(shown.last(), QStringLiteral("第%1条|甲源|http://a.example/%1").arg(count));
 }
 
 TEST_F(LatestNewsPopupTest, WithoutNewItemsTheListIsEmpty)
