@@ -386,7 +386,11 @@ bool NetworkFetcher::canStart(const QString &hostKey) const
 void NetworkFetcher::noteProtocol(const QString &hostKey, const QNetworkReply &reply)
 {
     Queue &q = *m_queue;
-    if (q.http2.count(hostKey) || !reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
+    // The TLS handshake's ALPN tells before the first answer does: a pass's first
+    // loads to a host then share its one connection at once, not six at a time.
+    const bool http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()
+        || reply.sslConfiguration().nextNegotiatedProtocol() == QSslConfiguration::ALPNProtocolHTTP2;
+    if (q.http2.count(hostKey) || !http2)
         return;
     const int running = q.takenFor(hostKey);
     q.total -= slotsFor(hostKey, running);
@@ -443,6 +447,11 @@ void NetworkFetcher::startNetworkJob(const std::shared_ptr<Job> &job)
             failNow(timedOut(reply));
     });
 
+    // Only the handshake with the job's own host: one after a redirect is another host's.
+    connect(reply, &QNetworkReply::encrypted, this, [this, job, reply] {
+        if (job->reply == reply && reply->url() == job->target.url)
+            noteProtocol(job->hostKey, *reply);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, job, reply, failNow] {
         if (job->reply != reply)
             return;

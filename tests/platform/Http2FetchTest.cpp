@@ -51,9 +51,38 @@ TEST(Http2Fetch, AHostOnHttp2TakesItsStreamsAtOnceUnderOneGlobalSlot)
             answered = true;
         });
         ASSERT_TRUE(waitUntil([&] { return answered; }));
-        // The first loads find out the protocol; the rest then go at once.
+        // The handshake tells the protocol; the loads then go at once.
         EXPECT_GT(peak.toInt(), limits.perHost) << "host " << host;
     }
+}
+
+// The TLS handshake already tells that a host speaks HTTP/2: a pass's loads to
+// a host it has not met yet all go at once, not six before the first answer.
+TEST(Http2Fetch, AHostNotMetYetTakesAllItsLoadsBeforeItsFirstAnswer)
+{
+    constexpr int kLoads = 20;
+    Http2FeedServer server(1, 500);
+    if (!server.started())
+        GTEST_SKIP() << server.error().toStdString();
+    NetworkFetcher fetcher;
+    fetcher.setTlsConfiguration(server.tlsConfiguration());
+    ASSERT_LT(fetcher.limits().perHost, kLoads);
+
+    std::vector<std::shared_ptr<FetchTicket>> tickets;
+    int done = 0;
+    for (int i = 0; i < kLoads; ++i)
+        tickets.push_back(fetcher.fetchForPass(server.url(0, QStringLiteral("/feed%1.xml").arg(i)),
+                                               [&](const FetchResult &) { ++done; }));
+    ASSERT_TRUE(waitUntil([&] { return done == kLoads; }, std::chrono::seconds(30)));
+
+    QByteArray peak;
+    bool answered = false;
+    auto ticket = fetcher.fetch(server.url(0, QStringLiteral("/peak")), [&](const FetchResult &r) {
+        peak = r.body;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(peak.toInt(), kLoads);
 }
 
 } // namespace
