@@ -10,7 +10,8 @@ namespace hyt {
 namespace {
 
 // Passes move the log themselves when they end; this only bounds it through
-// long runs of writes in between (a first sync), far past a pass's size.
+// long runs of writes in between (a first sync): a pass of 50,000 new items
+// leaves about 4,000 pages.
 constexpr int kBackstopLogPages = 10000;
 
 } // namespace
