@@ -7,6 +7,7 @@
 #include "platform/NetworkFetcher.h"
 #include "store/DatabaseView.h"
 
+#include <QEventLoop>
 #include <QString>
 
 namespace hyt::bench {
@@ -20,6 +21,15 @@ public:
         items.setRecordSource(QStringLiteral("newrss"));
         sources.setDatabaseName(databasePath);
         sources.setRecordSource(QStringLiteral("rssid"));
+    }
+
+    // Waits until the worker has done all it was given: a pass's log moves
+    // into the file after its last source is told.
+    void settle()
+    {
+        QEventLoop loop;
+        reader.worker().run<int>(CancelToken(), [] { return 0; }, [&](int &) { loop.quit(); });
+        loop.exec();
     }
 
     DatabaseView items;

@@ -54,8 +54,10 @@ void runPasses(benchmark::State &state, bench::BenchDatabase &db, bench::BenchPa
         cpu.start();
         pass.cycle.onTimer3();
         loop.exec();
-        cpu.stop();
+        // The pass's checkpoint comes after its end; its CPU is the worker's all the same.
         state.PauseTiming();
+        pass.settle();
+        cpu.stop();
         // NewItems holds at most kMaxCount of them.
         const int stored = db.scalar(QStringLiteral("select count(*) from newrss")).toInt();
         if (stored != kHosts * kSourcesPerHost * kItemsPerSource

@@ -76,6 +76,8 @@ void ingest(benchmark::State &state, int documents, int itemsPerDocument)
             if (stored.rows.isEmpty())
                 break;
         }
+        // As a pass ends: the file then holds what the floor's file holds.
+        items.checkpointLog();
         benchmark::DoNotOptimize(found);
         state.PauseTiming();
         written += bench::writtenBytes() - before;

@@ -56,7 +56,11 @@ void BM_UpdatePass(benchmark::State &state)
         cpu.start();
         cycle.onTimer3();
         loop.exec();
+        // The pass's checkpoint comes after its end; its CPU is the worker's all the same.
+        state.PauseTiming();
+        pass.settle();
         cpu.stop();
+        state.ResumeTiming();
         if (newItems.count() != kHosts * kSourcesPerHost * kItemsPerSource) {
             state.SkipWithError(QStringLiteral("the pass stored %1 items").arg(newItems.count()).toUtf8().constData());
             break;

@@ -2,7 +2,10 @@
 
 #include "feeds/DocumentStore.h"
 #include "feeds/FeedReader.h"
+#include "store/DatabaseView.h"
 #include "store/ItemTable.h"
+
+#include <QFileInfo>
 
 #include <map>
 
@@ -14,6 +17,9 @@ namespace {
 constexpr int kStoreTries = 3;
 // What telling home of stored sources may hold its event loop at a time.
 constexpr std::chrono::milliseconds kTellTurn{4};
+// A log this large when a pass begins was kept by a read through the last
+// pass's checkpoint, or grew between passes: it goes before the pass adds more.
+constexpr qint64 kLogBeforePass = 8 << 20;
 
 } // namespace
 
@@ -50,9 +56,12 @@ struct CollectingPass::Order {
             if (const FeedRead &read = waiting.at(i); read.document)
                 documents.push_back({&*read.document, sources[i].id, sources[i].name});
         }
+        DatabaseView &items = worker.view(databasePath, ItemTable::table());
+        if (next == 0)
+            settleLog(items, kLogBeforePass);
         DocumentStore::Slice slice;
         slice.locked = true;
-        DocumentStore store(worker.view(databasePath, ItemTable::table()));
+        DocumentStore store(items);
         for (int tries = 0; slice.locked && !lockedOut && !documents.empty() && tries < kStoreTries; ++tries)
             slice = store.collectSlice(documents, kSliceTime);
         lockedOut = lockedOut || (slice.locked && !documents.empty());
@@ -84,6 +93,12 @@ struct CollectingPass::Order {
         more = waiting.contains(next);
         storing = more;
         return finished;
+    }
+
+    void settleLog(DatabaseView &items, qint64 overBytes) const
+    {
+        if (QFileInfo(databasePath + QStringLiteral("-wal")).size() > overBytes)
+            items.checkpointLog();
     }
 };
 
@@ -138,9 +153,25 @@ void CollectingPass::postStore(const std::shared_ptr<Order> &order, FeedWorker &
             QList<Finished> finished = order->storeSlice(worker, more);
             if (more)
                 postStore(order, worker, alive, pass);
+            else if (order->next == order->sources.size())
+                postCheckpoint(order, worker);
             return finished;
         },
         [pass](QList<Finished> &finished) { pass->deliver(finished); });
+}
+
+// Behind the last slice, so that home hears of it first. It runs even when the
+// pass is gone by then: the file alone holds the pass, and the log stays
+// within one pass's writes and what the windows wrote since the last one.
+void CollectingPass::postCheckpoint(const std::shared_ptr<Order> &order, FeedWorker &worker)
+{
+    worker.run<bool>(
+        CancelToken(),
+        [order, &worker] {
+            order->settleLog(worker.view(order->databasePath, ItemTable::table()), 0);
+            return true;
+        },
+        nullptr);
 }
 
 void CollectingPass::deliver(QList<Finished> &finished)

@@ -29,7 +29,8 @@ class FetchTicket;
 // documents and kSliceTime: a kill loses at most the slice in flight and never
 // part of a source. A slice that another program's lock holds up is tried
 // again a few times; past that, it and the rest of the pass are left for the
-// next pass.
+// next pass. Once the last source is stored, the worker moves the file's
+// write-ahead log into it (DatabaseView::checkpointLog()).
 //
 // Contract:
 // - `load(i)` sets out source i's load; call it once per index, from home.
@@ -84,6 +85,7 @@ private:
 
     static void postStore(const std::shared_ptr<Order> &order, FeedWorker &worker, const CancelToken &alive,
                           CollectingPass *pass);
+    static void postCheckpoint(const std::shared_ptr<Order> &order, FeedWorker &worker);
     void deliver(QList<Finished> &finished);
     // Tells home of one stored source; true while more wait.
     bool tellOne();

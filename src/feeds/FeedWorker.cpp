@@ -7,6 +7,15 @@
 
 namespace hyt {
 
+namespace {
+
+// Passes move the log themselves when they end; this only bounds it through
+// long runs of writes in between (a first sync): a pass of 50,000 new items
+// leaves about 4,000 pages.
+constexpr int kBackstopLogPages = 10000;
+
+} // namespace
+
 FeedWorker::FeedWorker()
     : m_home(std::make_unique<QObject>())
     , m_thread(QThread::create([this] { loop(); }))
@@ -84,6 +93,7 @@ DatabaseView &FeedWorker::view(const QString &databasePath, const QString &table
         view = std::make_unique<DatabaseView>();
         view->setDatabaseName(databasePath);
         view->setRecordSource(table);
+        view->setAutoCheckpoint(kBackstopLogPages);
     }
     return *view;
 }

@@ -54,7 +54,9 @@ public:
     }
 
     // A view on `table` of the database file, kept open for the worker's
-    // lifetime. Worker thread only: a connection belongs to its thread.
+    // lifetime. Worker thread only: a connection belongs to its thread. Its
+    // commits move the write-ahead log into the file only past a log far
+    // larger than a pass writes: a pass moves it once, when it ends.
     DatabaseView &view(const QString &databasePath, const QString &table);
 
     // True on the worker thread.

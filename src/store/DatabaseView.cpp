@@ -142,7 +142,8 @@ bool DatabaseView::installCaseFolding(const QSqlDatabase &db)
 bool DatabaseView::openAs(const QString &uriQuery)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()));
+    m_busyWaitMs = busyWait();
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyWaitMs));
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                        + uriQuery);
     if (db.open() && installCaseFolding(db))
@@ -170,6 +171,8 @@ bool DatabaseView::open()
             // With the write-ahead log a commit then waits for no flush; a power
             // loss can drop the last commits, never corrupt the file.
             QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_autoCheckpointPages));
+            m_readOnly = false;
             m_opened = true;
             return true;
         }
@@ -180,7 +183,31 @@ bool DatabaseView::open()
     // without the write-ahead log's files; every save then fails softly.
     qCWarning(hytStore) << "opening read-only:" << m_path;
     m_opened = openAs(QStringLiteral("?mode=ro&immutable=1"));
+    m_readOnly = m_opened;
     return m_opened;
+}
+
+bool DatabaseView::checkpointLog()
+{
+    if (!open())
+        return false;
+    if (m_readOnly)
+        return true;
+    sqlite3 *handle = handleOf(QSqlDatabase::database(m_connection, false));
+    if (!handle)
+        return false;
+    // Without a wait, TRUNCATE moves what no read holds back, as PASSIVE does,
+    // and empties the log only when nobody reads it.
+    sqlite3_busy_timeout(handle, 0);
+    int logFrames = -1, moved = -1;
+    const int result = sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &moved);
+    sqlite3_busy_timeout(handle, m_busyWaitMs);
+    if (result != SQLITE_OK && result != SQLITE_BUSY) {
+        qCWarning(hytStore) << "checkpoint failed:" << sqlite3_errmsg(handle);
+        return false;
+    }
+    // -1, -1: no log to move.
+    return logFrames == moved;
 }
 
 void DatabaseView::close()

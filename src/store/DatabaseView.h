@@ -41,6 +41,10 @@ namespace hyt {
 // - Text compares by CaseFolding (Unicode case ignored) on every connection.
 // - A file that cannot be opened for writing (read-only media, no rights) is
 //   read as it is (immutable): finds, moves and refreshes work, every save fails.
+// - A commit never moves the write-ahead log into the file unless the view
+//   was given a log size to do so past (setAutoCheckpoint()), so a commit on
+//   the windows' thread is never held up by a checkpoint of others' writes.
+//   checkpointLog() and LogCheckpoint move the log.
 class DatabaseView {
 public:
     static constexpr int kBusyWait = 5000; // ms
@@ -61,6 +65,15 @@ public:
 
     void setDatabaseName(const QString &filePath);
     QString databaseName() const { return m_path; }
+    // A commit that leaves more than `logPages` pages in the write-ahead log
+    // moves it into the file; 0 (the default) never. Taken at the next open.
+    void setAutoCheckpoint(int logPages) { m_autoCheckpointPages = logPages; }
+    // Moves the write-ahead log into the file without waiting for anyone: as
+    // much of it as the other connections' open reads allow, and empties the
+    // log when none reads it. True when the file then holds every commit (or
+    // has no log, or is read as it is); a read that keeps part of the log
+    // makes it false, not an error, and a later call moves the rest.
+    bool checkpointLog();
     void setRecordSource(const QString &tableOrSelect);
     QString recordSource() const { return m_source; }
 
@@ -165,6 +178,9 @@ private:
     QString m_source;
     QString m_connection;
     bool m_opened = false;
+    bool m_readOnly = false;
+    int m_busyWaitMs = kBusyWait;
+    int m_autoCheckpointPages = 0;
     bool m_sourceReady = false;
     Mode m_mode = Mode::Table;
     QString m_table;
