@@ -12,12 +12,17 @@
 
 namespace hyt::bench {
 
+namespace {
+constexpr int kWebWorkers = 4;
+}
+
 SeededTtRss &SeededTtRss::get()
 {
     static SeededTtRss one = [] {
         SeededTtRss made;
         try {
-            made.server = std::make_unique<test::TtRssServer>();
+            // Several requests answered at once, as a tt-rss behind php-fpm does.
+            made.server = std::make_unique<test::TtRssServer>(kWebWorkers);
             QElapsedTimer clock;
             clock.start();
             made.server->seedQuietFeeds(sized(1000, 20), sized(100, 50));

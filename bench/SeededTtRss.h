@@ -10,7 +10,8 @@
 
 namespace hyt::bench {
 
-// The private Tiny Tiny RSS of the sync benchmarks, seeded with 1,000 feeds of
+// The private Tiny Tiny RSS of the sync benchmarks, answering four requests
+// at once as one behind php-fpm does, seeded with 1,000 feeds of
 // 100 headlines (short runs: 20 of 50) at its first use, and stopped before
 // the application goes. `server` is null when it could not start; `error`
 // says why.

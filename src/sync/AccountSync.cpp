@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 #include <utility>
 
@@ -36,6 +37,20 @@ struct AccountSync::Pass {
     LocalSources local;
     int found = 0;
     int waiting = 0;   // subscriptions and unsubscriptions under way
+    // The walk's pages are fetched while the sources are compared; they are
+    // stored, in order, once the comparison says which sources they go to.
+    struct Page {
+        QList<Headline> headlines;
+        bool more = false;
+        SyncState::Walk at;
+    };
+    std::deque<Page> fetched;
+    SyncState::Walk nextPage;
+    bool fetching = false;
+    bool storing = false;
+    bool lastPageIn = false;
+    std::optional<SyncFailure> walkFailed;
+    bool compared = false;   // the sources agree both ways; the targets are known
     // The walk's first page was a full one: the account's newest, read state and all.
     bool newestWalked = false;
     bool ending = false;
@@ -126,12 +141,17 @@ void AccountSync::loggedIn(const std::shared_ptr<Pass> &pass)
     sendMarks();
     const CancelToken sync = m_alive;
     m_services.service->feeds([this, sync, pass](const QList<ServerFeed> &feeds, const SyncFailure &why) {
-        if (sync.cancelled() || pass->gone())
+        if (sync.cancelled() || pass->gone() || pass->ending)
             return;
         if (why.failed())
             return end(pass, why);
         reconcile(pass, feeds);
     });
+    // Asking may have ended the account already: a reload while it posted.
+    if (sync.cancelled())
+        return;
+    pass->nextPage = m_state->walk().value_or(SyncState::Walk{});
+    fetchPage(pass);
 }
 
 void AccountSync::reconcile(const std::shared_ptr<Pass> &pass, const QList<ServerFeed> &feeds)
@@ -257,28 +277,72 @@ void AccountSync::walk(const std::shared_ptr<Pass> &pass)
     pass->local = stayingLocal(pass->here);
     if (pass->carried.isEmpty())
         return end(pass, {});
-    walkPage(pass, m_state->walk().value_or(SyncState::Walk{}));
+    pass->compared = true;
+    storeNext(pass);
 }
 
-void AccountSync::walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at)
+void AccountSync::fetchPage(const std::shared_ptr<Pass> &pass)
 {
+    if (pass->fetching || pass->lastPageIn || pass->walkFailed || pass->ending || pass->fetched.size() >= kPagesAhead)
+        return;
+    pass->fetching = true;
     const CancelToken sync = m_alive;
+    const SyncState::Walk at = pass->nextPage;
     m_services.service->headlinesSince(m_state->lastHeadlineId(), at.skip, kPageSize,
                                        [this, sync, pass, at](const QList<Headline> &page, bool more, const SyncFailure &why) {
-                                           if (sync.cancelled() || pass->gone())
+                                           if (sync.cancelled() || pass->gone() || pass->ending)
                                                return;
+                                           pass->fetching = false;
                                            if (why.failed())
-                                               return end(pass, why);
-                                           storePage(pass, page, more, at);
+                                               pass->walkFailed = why;
+                                           else
+                                               fetched(pass, page, more, at);
+                                           storeNext(pass);
                                        });
 }
 
-void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more,
-                            const SyncState::Walk &at)
+SyncState::Walk AccountSync::after(const QList<Headline> &page, const SyncState::Walk &at)
 {
     SyncState::Walk next{at.skip + int(page.size()), at.highestId};
     for (const Headline &headline : page)
         next.highestId = std::max(next.highestId, headline.id);
+    return next;
+}
+
+void AccountSync::fetched(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more,
+                          const SyncState::Walk &at)
+{
+    pass->fetched.push_back({page, more, at});
+    if (!more || page.isEmpty())
+        pass->lastPageIn = true;
+    pass->nextPage = after(page, at);
+    fetchPage(pass);
+}
+
+// The fetched pages are stored one at a time, in the walk's order; a walk cut
+// off ends the pass once the pages before the cut are stored.
+void AccountSync::storeNext(const std::shared_ptr<Pass> &pass)
+{
+    if (!pass->compared || pass->storing || pass->ending)
+        return;
+    if (pass->fetched.empty()) {
+        if (pass->walkFailed)
+            return end(pass, *pass->walkFailed);
+        if (pass->lastPageIn) {
+            m_state->finishWalk();
+            refreshReadMarks(pass);
+        }
+        return;
+    }
+    Pass::Page page = std::move(pass->fetched.front());
+    pass->fetched.pop_front();
+    storePage(pass, page.headlines, page.at);
+    fetchPage(pass);
+}
+
+void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, const SyncState::Walk &at)
+{
+    const SyncState::Walk next = after(page, at);
     FeedWorker &worker = m_services.reader->worker();
     const QString itemsPath = m_services.databasePath;
     const QString statePath = SyncState::pathBeside(itemsPath);
@@ -294,17 +358,16 @@ void AccountSync::storePage(const std::shared_ptr<Pass> &pass, const QList<Headl
     };
     const CancelToken sync = m_alive;
     const bool newest = at.skip == 0 && page.size() >= kPageSize;
-    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, more, next, newest, empty = page.isEmpty()](HeadlineStore::Stored &stored) {
+    pass->storing = true;
+    worker.run<HeadlineStore::Stored>(sync, std::move(job), [this, pass, newest](HeadlineStore::Stored &stored) {
+        pass->storing = false;
         pass->rows.addPage(std::move(stored.rows));
         pass->newestWalked = pass->newestWalked || newest;
         if (pass->gone())
             return;
         if (stored.locked || stored.failed)
             return end(pass, {SyncFailure::Kind::Refused, QStringLiteral("the items could not be stored")});
-        if (more && !empty)
-            return walkPage(pass, next);
-        m_state->finishWalk();
-        refreshReadMarks(pass);
+        storeNext(pass);
     });
 }
 

@@ -32,7 +32,10 @@ struct SourcePlan;
 // ticked sources the server carries are then not fetched by the pass. Items
 // read elsewhere are marked viewed here when they are among the newest page
 // of the account's headlines (asked for after the walk, unless its first page
-// was a full one: that was the newest page).
+// was a full one: that was the newest page). The walk's pages are asked for
+// while the server lists its feeds; they are stored once the sources agree,
+// and a walk cut off ends the pass only after that, so the sources go both
+// ways in every pass that got the server's list.
 //
 // - No account file, nothing happens: no sync.db is made, nothing is asked.
 // - The password is read from the credential store when a login is due; only
@@ -53,6 +56,9 @@ public:
     static constexpr int kPageSize = 200;
     // The new rows a pass appends to NewItems in one turn of the event loop.
     static constexpr int kRowsToldPerTurn = 1000;
+    // Pages of the walk fetched and not yet stored, at most: they wait for
+    // the sources' comparison, or for the worker.
+    static constexpr std::size_t kPagesAhead = 8;
 
     struct Services {
         SyncService *service = nullptr;
@@ -98,8 +104,11 @@ private:
     void subscribeThere(const std::shared_ptr<Pass> &pass, const SourcePlan &plan);
     LocalSources stayingLocal(const QList<SourceTable::Source> &here) const;
     void walk(const std::shared_ptr<Pass> &pass);
-    void walkPage(const std::shared_ptr<Pass> &pass, const SyncState::Walk &at);
-    void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
+    void fetchPage(const std::shared_ptr<Pass> &pass);
+    void fetched(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, bool more, const SyncState::Walk &at);
+    void storeNext(const std::shared_ptr<Pass> &pass);
+    void storePage(const std::shared_ptr<Pass> &pass, const QList<Headline> &page, const SyncState::Walk &at);
+    static SyncState::Walk after(const QList<Headline> &page, const SyncState::Walk &at);
     void refreshReadMarks(const std::shared_ptr<Pass> &pass);
     void end(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);
     void tellRows(const std::shared_ptr<Pass> &pass, const SyncFailure &failure);

@@ -87,10 +87,13 @@ std::optional<Identity> identityOf(const QString &user)
     return Identity{entry->pw_uid, entry->pw_gid};
 }
 
-void prepare(QProcess &process, const std::optional<Identity> &identity)
+void prepare(QProcess &process, const std::optional<Identity> &identity, bool ownGroup = false)
 {
     // Between fork and exec: nothing here may allocate.
-    process.setChildProcessModifier([identity] {
+    process.setChildProcessModifier([identity, ownGroup] {
+        // A group of its own, for a server whose workers are stopped with it.
+        if (ownGroup)
+            setpgid(0, 0);
         if (identity) {
             if (setgroups(0, nullptr) != 0 || setgid(identity->gid) != 0 || setuid(identity->uid) != 0)
                 _exit(126);
@@ -127,9 +130,18 @@ void stop(std::unique_ptr<QProcess> &process)
     process.reset();
 }
 
+// A process started in a group of its own, and the workers it forked, which
+// outlive it otherwise.
+void stopGroup(std::unique_ptr<QProcess> &process)
+{
+    if (process && process->state() != QProcess::NotRunning && process->processId() > 0)
+        ::kill(-pid_t(process->processId()), SIGTERM);
+    stop(process);
+}
+
 } // namespace
 
-TtRssServer::TtRssServer()
+TtRssServer::TtRssServer(int webWorkers) : m_webWorkers(std::max(1, webWorkers))
 {
     QElapsedTimer clock;
     clock.start();
@@ -148,7 +160,7 @@ TtRssServer::TtRssServer()
         startDatabase();
         startWeb();
     } catch (...) {
-        stop(m_php);
+        stopWeb();
         stop(m_postgres);
         throw;
     }
@@ -157,7 +169,7 @@ TtRssServer::TtRssServer()
 
 TtRssServer::~TtRssServer()
 {
-    stop(m_php);
+    stopWeb();
     stop(m_postgres);
 }
 
@@ -266,18 +278,24 @@ void TtRssServer::startWeb()
 
 void TtRssServer::stopWeb()
 {
-    stop(m_php);
+    if (m_webWorkers > 1)
+        stopGroup(m_php);
+    else
+        stop(m_php);
 }
 
 void TtRssServer::restartWeb()
 {
-    stop(m_php);
+    stopWeb();
     // tt-rss's warnings (hundreds a page of headlines under PHP 8) go to PHP's
     // own error log, a file of their own, as a web server's error log takes
     // them: logged into its database they cost every page an insert apiece.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (m_webWorkers > 1)
+        environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QString::number(m_webWorkers));
     m_php = startAs(kPhp, {QStringLiteral("-d"), QStringLiteral("error_log=") + path(QStringLiteral("log/php-errors.log")),
                            QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_webPort), QStringLiteral("-t"), path(QStringLiteral("www"))},
-                    kWebUser, path(QStringLiteral("php.log")));
+                    kWebUser, path(QStringLiteral("php.log")), environment, m_webWorkers > 1);
     waitForPort(m_webPort, *m_php, QStringLiteral("PHP's server"), path(QStringLiteral("php.log")));
 }
 
@@ -392,13 +410,15 @@ QString TtRssServer::run(const QString &program, const QStringList &arguments, c
 }
 
 std::unique_ptr<QProcess> TtRssServer::startAs(const QString &program, const QStringList &arguments, const QString &asUser,
-                                               const QString &logFile) const
+                                               const QString &logFile, const QProcessEnvironment &environment,
+                                               bool ownGroup) const
 {
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_dir.path());
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(logFile, QIODevice::Append);
-    prepare(*process, identityOf(asUser));
+    prepare(*process, identityOf(asUser), ownGroup);
     process->start(program, arguments);
     if (!process->waitForStarted(10000))
         fail(program + QStringLiteral(" does not start: ") + process->errorString());

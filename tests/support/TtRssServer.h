@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,7 +31,10 @@ public:
     static constexpr const char *kNoApiUser = "noapi";
     static constexpr const char *kPassword = "password";
 
-    TtRssServer();
+    // `webWorkers` > 1: PHP's server answers that many requests at once, as
+    // a tt-rss behind php-fpm does; its workers outlive a kill -9 of this
+    // process, so only the benchmarks ask for them.
+    explicit TtRssServer(int webWorkers = 1);
     ~TtRssServer();
     TtRssServer(const TtRssServer &) = delete;
     TtRssServer &operator=(const TtRssServer &) = delete;
@@ -73,12 +77,15 @@ private:
     QString run(const QString &program, const QStringList &arguments, const QString &asUser = {},
                 const QByteArray &input = {}, int timeoutMs = 60000) const;
     std::unique_ptr<QProcess> startAs(const QString &program, const QStringList &arguments, const QString &asUser,
-                                      const QString &logFile) const;
+                                      const QString &logFile,
+                                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                                      bool ownGroup = false) const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
     quint16 m_dbPort = 0;
     quint16 m_webPort = 0;
+    int m_webWorkers = 1;
     std::unique_ptr<LoopbackHttpServer> m_proxy;
     std::unique_ptr<QProcess> m_postgres;
     std::unique_ptr<QProcess> m_php;

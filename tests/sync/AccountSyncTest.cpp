@@ -34,7 +34,9 @@ namespace {
 
 using test::TtRssServer;
 
-// The program's fetcher, with a look at each request before it goes.
+// The program's fetcher, with a look at each request before it goes; a
+// request `unreachable` picks never reaches the server and fails as if it were
+// down, the answer to one `late` picks comes a second late.
 class WatchedPoster : public JsonPoster {
 public:
     explicit WatchedPoster(JsonPoster &real) : m_real(real) {}
@@ -42,11 +44,30 @@ public:
     {
         if (beforePost)
             beforePost(json);
+        if (unreachable && unreachable(json)) {
+            QTimer::singleShot(0, [done = std::move(done)] {
+                FetchResult down;
+                down.failure.kind = FetchFailure::Kind::Unreachable;
+                down.error = QStringLiteral("connection refused");
+                done(down);
+            });
+            return std::make_shared<NoTicket>();
+        }
+        if (late && late(json)) {
+            return m_real.post(address, json, [done = std::move(done)](const FetchResult &answer) {
+                QTimer::singleShot(1s, [done, answer] { done(answer); });
+            });
+        }
         return m_real.post(address, json, std::move(done));
     }
     std::function<void(const QByteArray &json)> beforePost;
+    std::function<bool(const QByteArray &json)> unreachable;
+    std::function<bool(const QByteArray &json)> late;
 
 private:
+    struct NoTicket final : FetchTicket {
+        void cancel() override {}
+    };
     JsonPoster &m_real;
 };
 
@@ -334,6 +355,39 @@ TEST_F(AccountSyncTest, AServerStoppedMidWalkLeavesThePassToTheFetchAndTheNextPa
     EXPECT_EQ(pass(), 250);
     EXPECT_EQ(storedCount(), 452);
     EXPECT_EQ(storedTitles(), 452);
+    EXPECT_EQ(pass(), 0);
+}
+
+// The feeds and the walk's first page are asked for at once: either failing
+// leaves the pass to the fetch, and the cursor where it was.
+TEST_F(AccountSyncTest, EitherHalfOfAnOverlappedPassFailingLeavesItToTheFetchAndTheSourcesStillGoBothWays)
+{
+    const qint64 feed = server().addQuietFeed(QStringLiteral("并行"));
+    server().insertEntries(feed, chineseTitles(QStringLiteral("并行"), 250));
+    const QString local = serve(QStringLiteral("/local.xml"), test::rssDocumentOf(QStringLiteral("本地"), 2));
+    db.exec(QStringLiteral("INSERT INTO rssid (bt, lj, gx, bs) VALUES ('本地', '%1', -1, 0)").arg(local));
+    const auto sourcesHere = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM rssid")).toInt(); };
+
+    poster.unreachable = [](const QByteArray &json) { return json.contains("getFeeds"); };
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(sync->lastFailure().kind, SyncFailure::Kind::Unreachable);
+    EXPECT_EQ(sourcesHere(), 1);
+
+    // The walk cut off before the server's list came: the list still comes
+    // in, and the page fetched before the cut is stored.
+    int pages = 0;
+    poster.late = [](const QByteArray &json) { return json.contains("getFeeds"); };
+    poster.unreachable = [&](const QByteArray &json) { return json.contains("getHeadlines") && ++pages == 2; };
+    EXPECT_EQ(pass(), 200);
+    EXPECT_EQ(sync->lastFailure().kind, SyncFailure::Kind::Unreachable);
+    EXPECT_EQ(sourcesHere(), 2);
+
+    poster.late = nullptr;
+    poster.unreachable = nullptr;
+    EXPECT_EQ(pass(), 50);
+    EXPECT_EQ(sync->lastFailure().kind, SyncFailure::Kind::None);
+    EXPECT_EQ(storedCount(), 252);
+    EXPECT_EQ(storedTitles(), 252);
     EXPECT_EQ(pass(), 0);
 }
 
