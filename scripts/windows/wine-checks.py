@@ -729,8 +729,8 @@ def text_opener(work):
 
 def address_file_link(desktop, prefix, program, work):
     """网站RSS源地址文件 in the about box, after the zip was unpacked as Explorer does: with no program
-    for text files (a fresh Wine has none) the reader says so; with one, that program is given the
-    unpacked file itself."""
+    for text files (a fresh Wine has none) the click opens nothing and the about box stays; with one,
+    that program is given the unpacked file itself."""
     about = desktop.windows_named("程序说明")
     if not report("the about box is open for its address-file link", bool(about)):
         return
@@ -740,10 +740,10 @@ def address_file_link(desktop, prefix, program, work):
     link = (sx + 3 + 80 + 40, sy + sh - 3 - 233 + 160 + 8)
     others = set(desktop.windows_named("鸿阅台"))
     desktop.click(*link)
-    told = wait_for(lambda: [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
-    if report("with no program for text files, a click on the link says so in a box", bool(told)):
-        desktop.key(told[0], "Return")
-        wait_for(lambda: not [w for w in desktop.windows_named("鸿阅台") if w not in others], 10)
+    # Nothing to wait for: give the shell's refusal time to come and show anything it would.
+    time.sleep(2)
+    report("with no program for text files, a click on the link leaves the about box open and nothing else",
+           desktop.windows_named("程序说明") == about and not [w for w in desktop.windows_named("鸿阅台") if w not in others])
     # Wine's HKEY_CLASSES_ROOT is the machine's classes alone: the user's (HKCU) are not merged in.
     opener, record = text_opener(work)
     classes = r"HKLM\Software\Classes"

@@ -208,7 +208,6 @@ void Application::showAbout()
         services.dataFolder = m_platform.dataFolder;
         services.shell = m_platform.shell;
         services.opener = this;
-        services.boxes = m_platform.boxes;
         services.linkCursor = ProgramIcons::handCursor();
         m_about = new AboutBox(services, m_main.get());
         m_owned->follow(m_about);

@@ -1,7 +1,6 @@
 #include "views/AboutBox.h"
 
 #include "widgets/LinkLabel.h"
-#include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 #include "widgets/SongFont.h"
 #include "widgets/Twips.h"
@@ -100,17 +99,9 @@ void AboutBox::openAddressFile()
     if (!m_services.shell || m_services.dataFolder.isEmpty())
         return;
     const QString path = QDir(m_services.dataFolder).filePath(addressFileName());
-    const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile())
-        tell(QStringLiteral("找不到网站RSS源地址文件：%1").arg(shown));
-    else if (!m_services.shell->openUrl(QUrl::fromLocalFile(path)))
-        tell(QStringLiteral("系统没能打开网站RSS源地址文件，请用记事本打开它：%1").arg(shown));
-}
-
-void AboutBox::tell(const QString &text)
-{
-    if (m_services.boxes)
-        m_services.boxes->show(this, text, QStringLiteral("鸿阅台"));
+        return;
+    m_services.shell->openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace hyt

@@ -10,13 +10,10 @@ class QLabel;
 namespace hyt {
 
 class ItemOpener;
-class MessageBoxes;
 class Shell;
 
 // What the program does, with links to the maker's mail and web site and to
-// the text file of feed addresses that lies beside the executable. That file
-// missing, or no program taking it, is said in a box: otherwise the click
-// would do nothing the user can see.
+// the text file of feed addresses that lies beside the executable.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -26,7 +23,6 @@ public:
         QString dataFolder;
         Shell *shell = nullptr;
         ItemOpener *opener = nullptr;
-        MessageBoxes *boxes = nullptr;
         QCursor linkCursor;
     };
 
@@ -38,7 +34,6 @@ private:
     void openMail();
     void openWeb();
     void openAddressFile();
-    void tell(const QString &text);
     QLabel *addLabel(const char *name, const QString &caption, const QRect &place, int pointSize);
     void addLink(const char *name, const QString &caption, const QRect &place, void (AboutBox::*open)());
 

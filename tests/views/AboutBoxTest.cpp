@@ -1,6 +1,5 @@
 #include "views/AboutBox.h"
 
-#include "support/FakeMessageBoxes.h"
 #include "support/FakeShell.h"
 #include "support/QtPrinters.h"
 #include "views/ItemOpener.h"
@@ -42,7 +41,6 @@ protected:
         services.dataFolder = folder;
         services.shell = &shell;
         services.opener = &opener;
-        services.boxes = &boxes;
         services.linkCursor = QCursor(Qt::PointingHandCursor);
         delete m_box.data();
         m_box = new AboutBox(services);
@@ -73,7 +71,6 @@ protected:
     QTemporaryDir dir;
     FakeShell shell;
     RecordingOpener opener;
-    FakeMessageBoxes boxes;
 
 private:
     QPointer<AboutBox> m_box;
@@ -185,42 +182,30 @@ TEST_F(AboutBoxTest, AddressFileOpensWithTheTextHandlerFromAnyFolder)
         EXPECT_TRUE(opener.opened.isEmpty());
         EXPECT_TRUE(b.isVisible());
     }
-    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-// The reader cannot see the file open; what it can see going wrong it says, naming the file.
-TEST_F(AboutBoxTest, MissingAddressFileOpensNothingAndSaysWhere)
+TEST_F(AboutBoxTest, MissingAddressFileOpensNothing)
 {
     // A folder named like the file is not the file.
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub/rss源地址.txt")));
     for (const QString &folder : {dir.path(), dir.filePath(QStringLiteral("sub")), QString()}) {
         SCOPED_TRACE(folder.toStdString());
-        boxes.shown.clear();
         AboutBox &b = box(folder);
         click(b, "Label4");
         EXPECT_TRUE(shell.opened.isEmpty());
         EXPECT_TRUE(shell.started.isEmpty());
         EXPECT_TRUE(b.isVisible());
-        if (folder.isEmpty())
-            continue;
-        ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_EQ(boxes.shown[0], QStringLiteral("找不到网站RSS源地址文件：")
-                                      + QDir::toNativeSeparators(folder + QStringLiteral("/rss源地址.txt")));
     }
 }
 
-TEST_F(AboutBoxTest, AnAddressFileNoProgramTakesIsSaidWithItsPlace)
+// With no program for text files the shell refuses; the box stays open.
+TEST_F(AboutBoxTest, AnAddressFileNoProgramTakesLeavesTheBoxAsItIs)
 {
-    const QString path = dir.filePath(QStringLiteral("rss源地址.txt"));
-    writeFile(path);
+    writeFile(dir.filePath(QStringLiteral("rss源地址.txt")));
     shell.opens = false;
     AboutBox &b = box(dir.path());
     click(b, "Label4");
-    ASSERT_EQ(shell.opened.size(), 1);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0],
-              QStringLiteral("系统没能打开网站RSS源地址文件，请用记事本打开它：") + QDir::toNativeSeparators(path));
-    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("鸿阅台")});
+    EXPECT_EQ(shell.opened.size(), 1);
     EXPECT_TRUE(b.isVisible());
 }
 
