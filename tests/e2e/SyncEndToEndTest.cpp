@@ -122,6 +122,12 @@ TEST(SyncEndToEndTest, AKilledReadersQueuedMarkIsSentAtItsNextStartAndTheServers
         ASSERT_NO_FATAL_FAILURE(start(first));
         EXPECT_TRUE(waitUntil([&] { return storedLike(database, QStringLiteral("远端新闻%")) == 250; }, 60s))
             << QString::fromLocal8Bit(first.readAll()).toStdString();
+        // The rows are in before the walk is marked done: a kill between the
+        // two leaves a walk to resume, which this case is not about.
+        EXPECT_TRUE(waitUntil([&] {
+            SyncState done(statePath);
+            return done.open() && !done.walk() && done.lastHeadlineId() == ids.last();
+        }, 20s));
         SyncState state(statePath);
         ASSERT_TRUE(state.open());
         ASSERT_TRUE(state.queueReadMark(ids[0]));
