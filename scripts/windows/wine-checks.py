@@ -403,20 +403,26 @@ class Desktop:
             process.wait(timeout=20)
 
 
-def stored_titles(database):
-    """The titles stored, read from a copy so the running program's file is never touched."""
+def rows_of_a_copy(database, sql, with_log=True):
+    """The rows of a query on a copy of rss.mdb (and its log), so the running program's file is never
+    touched; none when the copy cannot be read."""
     with tempfile.TemporaryDirectory() as copy:
-        for suffix in ("", "-wal"):
+        for suffix in ("", "-wal") if with_log else ("",):
             source = Path(str(database) + suffix)
             if source.exists():
                 shutil.copy(source, Path(copy) / ("rss.mdb" + suffix))
         try:
             db = sqlite3.connect(Path(copy) / "rss.mdb")
-            rows = db.execute("SELECT bt, lj FROM newrss").fetchall()
+            rows = db.execute(sql).fetchall()
             db.close()
             return rows
         except sqlite3.Error:
             return []
+
+
+def stored_titles(database):
+    """The titles and links stored."""
+    return rows_of_a_copy(database, "SELECT bt, lj FROM newrss")
 
 
 def explorer_name(entry):
@@ -635,15 +641,7 @@ def run_desktop_checks(desktop, prefix, program, feeds, opened, reader):
 
 def items_in_the_file_alone(database):
     """The titles a copy of rss.mdb alone holds, without its log: what a backup or a move keeps."""
-    with tempfile.TemporaryDirectory() as copy:
-        shutil.copy(database, Path(copy) / "rss.mdb")
-        try:
-            db = sqlite3.connect(Path(copy) / "rss.mdb")
-            titles = {row[0] for row in db.execute("SELECT bt FROM newrss")}
-            db.close()
-            return titles
-        except sqlite3.Error:
-            return set()
+    return {row[0] for row in rows_of_a_copy(database, "SELECT bt FROM newrss", with_log=False)}
 
 
 def log_off(desktop, prefix, program, feeds, first_run):
@@ -810,19 +808,8 @@ def installer_checks(work):
 
 
 def source_addresses(database):
-    """The sources' addresses, read from a copy as stored_titles does."""
-    with tempfile.TemporaryDirectory() as copy:
-        for suffix in ("", "-wal"):
-            source = Path(str(database) + suffix)
-            if source.exists():
-                shutil.copy(source, Path(copy) / ("rss.mdb" + suffix))
-        try:
-            db = sqlite3.connect(Path(copy) / "rss.mdb")
-            addresses = [row[0] for row in db.execute("SELECT lj FROM rssid")]
-            db.close()
-            return addresses
-        except sqlite3.Error:
-            return []
+    """The sources' addresses."""
+    return [row[0] for row in rows_of_a_copy(database, "SELECT lj FROM rssid")]
 
 
 def feed_link_through_the_shell(prefix, env, desktop, data):
@@ -984,18 +971,8 @@ class SyncServer:
 
 
 def stored_sources(database):
-    """The sources' names and addresses, read from a copy as stored_titles reads the items."""
-    with tempfile.TemporaryDirectory() as copy:
-        for suffix in ("", "-wal"):
-            if Path(str(database) + suffix).exists():
-                shutil.copy(str(database) + suffix, Path(copy) / ("rss.mdb" + suffix))
-        try:
-            db = sqlite3.connect(Path(copy) / "rss.mdb")
-            rows = db.execute("SELECT bt, lj FROM rssid").fetchall()
-            db.close()
-            return {(name, urllib.parse.unquote(address)) for name, address in rows}
-        except sqlite3.Error:
-            return set()
+    """The sources' names and addresses."""
+    return {(name, urllib.parse.unquote(address)) for name, address in rows_of_a_copy(database, "SELECT bt, lj FROM rssid")}
 
 
 def holds_bytes_of(secret, roots):
