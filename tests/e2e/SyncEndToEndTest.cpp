@@ -1,3 +1,4 @@
+#include "ProgramDatabase.h"
 #include "platform/KeychainCredentialStore.h"
 #include "store/SyncAccountFile.h"
 #include "support/CredentialCalls.h"
@@ -13,7 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -25,27 +25,13 @@ using namespace std::chrono_literals;
 namespace hyt::test {
 namespace {
 
-// How many items the program's database holds under a title pattern, read
-// over a connection of the test's own while the program writes.
+// How many items the program's database holds under a title pattern.
 int storedLike(const QString &database, const QString &pattern)
 {
-    const QString name = QStringLiteral("sync-e2e-") + QUuid::createUuid().toString(QUuid::Id128);
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT COUNT(*) FROM newrss WHERE bt LIKE ?"));
-            query.addBindValue(pattern);
-            if (query.exec() && query.next())
-                count = query.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
+    const QStringList count = readColumn(database, QStringLiteral("SELECT COUNT(*) FROM newrss WHERE bt LIKE ?"), {pattern});
+    bool ok = false;
+    const int n = count.value(0).toInt(&ok);
+    return ok ? n : -1;
 }
 
 // The real program on a private desktop, its password in a private Secret

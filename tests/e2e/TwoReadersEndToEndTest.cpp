@@ -1,3 +1,4 @@
+#include "ProgramDatabase.h"
 #include "ProgramWindows.h"
 #include "platform/KeychainCredentialStore.h"
 #include "store/SyncAccountFile.h"
@@ -34,35 +35,6 @@ const QString kAdded = QStringLiteral("http://feeds.test/both.xml");
 const QString kFirstTitle = QStringLiteral("两地新闻：第一条");
 const QString kSecondTitle = QStringLiteral("两地新闻：第二条");
 const QString kFirstLink = QStringLiteral("http://feeds.test/both/1");
-
-// One column of a query over a read-only connection of the test's own to a
-// program's database, sorted; the program writes meanwhile.
-QStringList readColumn(const QString &database, const QString &sql, const QVariantList &values = {})
-{
-    const QString name = QStringLiteral("two-readers-") + QUuid::createUuid().toString(QUuid::Id128);
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(sql);
-            for (const QVariant &value : values)
-                query.addBindValue(value);
-            if (query.exec()) {
-                while (query.next())
-                    rows << query.value(0).toString();
-            } else {
-                rows << QStringLiteral("(query failed)");
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    rows.sort();
-    return rows;
-}
 
 // One reader as its user has it: a copy of the program in a folder of its own
 // (rss.mdb and the account file beside it), in the tray of a desktop of its
